@@ -1,0 +1,141 @@
+// The shared definitions: the string types, the constants, the settings read
+// from CONFIG.BBS and the state every task shares, with the per-port arrays
+// indexed by the running task's number (0 the console, 1 to 3 the radio
+// ports). Plain globals on purpose: the tasks are cooperative coroutines in
+// one thread, so state changes only between yields and needs no lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/shortstr.h"
+
+namespace sola {
+
+// ---- string types -------------------------------------------------------
+using CALLSTR = ShortStr<6>;       // a callsign without SSID
+using CALLSTRSSID = ShortStr<9>;   // a callsign with SSID
+using DATESTR = ShortStr<6>;       // YYMMDD
+using TIMESTR = ShortStr<4>;       // HHMM
+using LASTSTR = ShortStr<10>;      // YYMMDDHHMM
+using NUMSTR = ShortStr<5>;        // a message number, 1 to 99999, or "-1"
+using BIDSTR = ShortStr<12>;       // a bulletin identifier
+using PATHNAME = ShortStr<38>;     // a directory path ending in a separator, or empty
+using STRING255 = ShortStr<255>;
+using CHAN = std::array<BIDSTR, 5>;  // a port's recent identifiers (slots 1..5 at 0..4)
+
+constexpr int PORTS = 4;  // index 0 the console, 1 to 3 the radio ports
+template <typename T>
+using PerPort = std::array<T, PORTS>;
+
+// ---- constants ----------------------------------------------------------
+inline constexpr const char* WHAT = "*** What?";
+inline constexpr const char* SYNTAXERROR = "*** Syntax Error";
+inline constexpr const char* STARTDATE = "9001010000";
+inline constexpr const char* BBS_DIR = "SOLA.DIR";
+inline constexpr const char* FILE_NUM = "SOLA.NUM";
+inline constexpr const char* FWDBID = "FWD.BID";
+inline constexpr int STACKSIZE = 21844;   // the DOS stacks; our tasks get far more
+inline constexpr int STACKSIZE2 = 10923;
+inline constexpr bool NOMALMODE = true;
+inline constexpr bool EXPARTMODE = false;
+
+// Message directories "MSG0\" .. "MSG9\" indexed by the last digit.
+inline constexpr std::array<const char*, 10> SETMSGDIR = {
+    "MSG0\\", "MSG1\\", "MSG2\\", "MSG3\\", "MSG4\\",
+    "MSG5\\", "MSG6\\", "MSG7\\", "MSG8\\", "MSG9\\"};
+// Month names indexed 1..12 (0 unused).
+inline constexpr std::array<const char*, 13> SETMONTH = {
+    "???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Weekday names indexed 0..6 from Sunday.
+inline constexpr std::array<const char*, 7> SETWEEK = {"Sun", "Mon", "Tue", "Wed",
+                                                       "Thu", "Fri", "Sat"};
+
+// Console colours.
+inline constexpr int GREEN = 2;
+inline constexpr int CYAN = 3;
+inline constexpr int RED = 4;
+inline constexpr int YELLOW = 6;
+inline constexpr int WHITE = 7;
+
+// ---- settings (CONFIG.BBS, written only at start-up) --------------------
+inline CALLSTRSSID BBS_CALL;
+inline ShortStr<30> BBSNAME;
+inline ShortStr<20> HEADERSTR;
+inline STRING255 SYSOP;
+inline CALLSTR CONSOLECALL;
+inline PATHNAME PATH_DAT;
+inline std::uint16_t DATDISK = 0;
+inline PATHNAME PATH_TNC;
+inline PATHNAME PATH_MSG;
+inline PATHNAME PATH_HLP;
+inline ShortStr<60> QTH;
+inline ShortStr<20> QTHWORD;
+inline CALLSTR ZIP;
+inline bool PMB = false;
+inline std::int16_t WAITSEC = 0;
+inline std::int16_t TIMEOUTMIN = 0;
+inline char DEFBOARD = 'B';
+inline bool MORE = false;
+inline bool TNCECHO = false;
+inline bool MONPORT = false;
+inline std::array<ShortStr<20>, 26> BOARDNAME;   // 'A'..'Z' at 0..25
+inline std::array<std::uint8_t, 26> HOZONKIKAN{};
+
+// Host settings: the channel of each radio port (DEVICE1..3, empty: none)
+// and the UTC offset for routing lines (UTCOFFSET, in minutes).
+inline PerPort<std::string> DEVICE;
+inline bool UTCOFFSETSET = false;
+inline int UTCOFFSETMIN = 0;
+
+// ---- server-wide state --------------------------------------------------
+inline NUMSTR VERSION;
+inline DATESTR LASTDATE;
+inline bool EXIST = false;
+inline std::uint8_t CN = 0;
+inline std::uint8_t CRTF = 0;
+inline std::uint8_t TEXTBANKNUMBER = 0;
+inline std::uint8_t USERS = 0;
+inline std::int16_t SECCNT = 0;
+inline std::int64_t DFREE = 0;  // 32 bits on DOS; a modern disk needs more
+inline bool SHUTDOWNFLG = false;
+inline bool DELETEFLG = false;
+inline bool RELOCATEFLG = false;
+inline std::array<std::int16_t, PORTS> BAUDRATE{};  // ports 1..3
+inline PerPort<STRING255> LINEBUF;
+
+// ---- per-port arrays ----------------------------------------------------
+inline PerPort<std::uint8_t> KINDOFTNC{};
+inline PerPort<std::uint8_t> CONYESNO{};
+inline PerPort<bool> CONN{};
+inline PerPort<bool> TNCCONNECTED{};
+inline PerPort<bool> COMMODE{};
+inline PerPort<bool> CLOSEBBS{};
+inline PerPort<bool> FWDRECV{};
+inline PerPort<bool> TIMEOUTFLG{};
+inline PerPort<bool> FBBRECV{};
+inline PerPort<bool> FWDSTART{};
+inline PerPort<bool> FWDEND{};
+inline PerPort<ShortStr<4>> FTIME;
+inline PerPort<STRING255> GCALL;
+inline PerPort<bool> TNCMODE{};
+inline PerPort<CALLSTRSSID> CONCALL;
+inline PerPort<LASTSTR> LASTLOGIN;
+inline PerPort<char> CURRENTBOARD{};
+inline PerPort<NUMSTR> NEXTNUMBER;
+inline PerPort<CALLSTR> TERGETTOCALL;
+inline PerPort<CALLSTR> TERGETFROMCALL;
+inline PerPort<CALLSTR> TERGETTOBBS;
+inline PerPort<NUMSTR> REMAKENUMBER;
+inline PerPort<CHAN> BIDSTR5;
+
+// The board letter's slot in BOARDNAME and HOZONKIKAN.
+inline int BOARDINDEX(char board) { return board - 'A'; }
+
+// Initialisation of the shared definitions: every variable back to the value
+// it has at program start, before CONFIG.BBS is read.
+void INITSOLADEF();
+
+}  // namespace sola

@@ -1,0 +1,37 @@
+// The cooperative task scheduler: five tasks and the dispatcher as stackful
+// coroutines in one thread, run strictly in the order 0, 1, 2, 3, 4, main;
+// and the tick time base (1000 ticks a second, read modulo 30000) that every
+// wait and time-out rests on.
+#pragma once
+
+#include <cstdint>
+
+namespace sola {
+
+using PROCESS = void (*)();
+
+// Prepares task n (0 to 4) to start `entry` on its first turn, on a
+// guard-paged stack of at least 256 KiB.
+void CREATETASK(PROCESS entry, int n);
+
+// Runs one cycle from the dispatcher: tasks 0 to 4 once each, then back here.
+void SWITCHTASK();
+
+// The yield: on return the other tasks have had their turn and the status
+// screen has been refreshed.
+void NEXTTASK();
+
+// Says that the running task's present turn only waits (for input or for
+// time); when every task of a cycle only waited, the dispatcher sleeps.
+// Call it just before NEXTTASK in a waiting loop.
+void WAITING();
+
+std::int32_t GETTICK();                       // 0 .. 29999
+std::int32_t TICKSSINCE(std::int32_t start);  // wraps at 30000
+void WAITTENTHS(std::int16_t n);             // about n tenths of a second, yielding
+void CALIBRATETICK();                         // sets SECCNT
+int GETSECOND();                              // seconds field of the time of day
+// The running task's input time-out in ticks, as 20000-tick blocks and the rest.
+void GETTIMEOUT(std::int32_t& blocks, std::int32_t& rest);
+
+}  // namespace sola
