@@ -25,13 +25,26 @@ void NEXTTASK();
 // time); when every task of a cycle only waited, the dispatcher sleeps.
 // Call it just before NEXTTASK in a waiting loop.
 void WAITING();
+// The same, and the task wants its turn again within due_ticks ticks, so
+// the idle sleep ends no later than that.
+void WAITING(std::int32_t due_ticks);
 
 std::int32_t GETTICK();                       // 0 .. 29999
 std::int32_t TICKSSINCE(std::int32_t start);  // wraps at 30000
-void WAITTENTHS(std::int16_t n);             // about n tenths of a second, yielding
-void CALIBRATETICK();                         // sets SECCNT
-int GETSECOND();                              // seconds field of the time of day
+// Ticks from reading start to reading now, across the wrap: TICKSSINCE's rule.
+std::int32_t TICKSBETWEEN(std::int32_t start, std::int32_t now);
+void WAITTENTHS(std::int16_t n);  // about n tenths of a second, yielding
+void CALIBRATETICK();             // sets SECCNT
+int GETSECOND();                  // seconds field of the time of day
 // The running task's input time-out in ticks, as 20000-tick blocks and the rest.
 void GETTIMEOUT(std::int32_t& blocks, std::int32_t& rest);
+
+// True while one of the five tasks runs (false in the dispatcher and before
+// the tasks start). NEXTTASK outside a task returns at once.
+bool INTASK();
+
+// Abandons every task and frees its stack, so that a test can create a new
+// set. Not used by the server, which keeps its tasks for life.
+void DROPTASKS();
 
 }  // namespace sola

@@ -1,0 +1,28 @@
+// The host clock as the server sees it: a steady millisecond count for the
+// tick counter, the local date and time of day, and the host's offset from
+// UTC. Nothing here sets the clock.
+#pragma once
+
+#include <cstdint>
+
+namespace sola::platform {
+
+// Milliseconds of a steady clock; only differences mean anything.
+std::int64_t steady_ms();
+
+struct LocalTime {
+    int year = 0;     // full year, e.g. 2026
+    int month = 0;    // 1..12
+    int day = 0;      // 1..31
+    int hour = 0;     // 0..23
+    int minute = 0;   // 0..59
+    int second = 0;   // 0..59 (a leap second reads as 59)
+    int weekday = 0;  // 0 Sunday .. 6 Saturday
+};
+
+LocalTime local_time();
+
+// The host's present offset from UTC in minutes (east positive: +540 for JST).
+int utc_offset_minutes();
+
+}  // namespace sola::platform

@@ -1,0 +1,189 @@
+// The scheduler on Boost.Context fibers. Six contexts sit in six slots:
+// tasks 0 to 4 and, in slot 5, the dispatcher. Every switch goes to the next
+// slot in the fixed order, so the context that resumes a task is always the
+// one before it: that is where the task files the continuation it receives.
+//
+// The idle sleep: a turn that called WAITING before its NEXTTASK only
+// waited; a cycle in which every turn only waited makes the next SWITCHTASK
+// sleep in poll() for a few milliseconds, or until the nearest wait is due.
+#include "server/core/scheduler.h"
+
+#include <boost/context/fiber.hpp>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <memory>
+
+#include "common/soladef.h"
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/io_wait.h"
+#include "platform/task_stack.h"
+#include "server/core/status_screen.h"
+
+namespace sola {
+
+namespace ctx = boost::context;
+
+namespace {
+
+constexpr int kTasks = 5;
+constexpr int kMain = 5;
+// Far above the DOS stacks: the host's libraries and the sanitizers want room.
+constexpr std::size_t kTaskStack = 1024 * 1024;
+// The longest idle sleep; input on a watched descriptor ends it sooner.
+constexpr int kIdleSleepMaxMs = 5;
+constexpr std::int32_t kTickWrap = 30000;
+
+std::array<ctx::fiber, kTasks + 1> slots;
+bool created[kTasks] = {};
+int running = kMain;  // the slot now running
+
+bool turn_waited = false;  // the present turn called WAITING
+bool cycle_busy = true;    // some turn of the last cycle did work
+std::int32_t nearest_due = std::numeric_limits<std::int32_t>::max();  // ticks
+
+int before(int slot) {
+    return slot == 0 ? kMain : slot - 1;
+}
+
+// Boost's stack allocator interface over the guarded stacks of platform/.
+struct GuardedStack {
+    int task;
+    ctx::stack_context allocate() {
+        const platform::StackArea a = platform::allocate_task_stack(kTaskStack, task);
+        ctx::stack_context sc;
+        sc.sp = a.top;
+        sc.size = a.size;
+        return sc;
+    }
+    void deallocate(ctx::stack_context& sc) noexcept {
+        platform::free_task_stack(platform::StackArea{sc.sp, sc.size});
+    }
+};
+
+void begin_turn() {
+    turn_waited = false;
+}
+
+}  // namespace
+
+void CREATETASK(PROCESS entry, int n) {
+    if (n < 0 || n >= kTasks) platform::fatal("sola: task number out of range");
+    slots[n] = ctx::fiber(std::allocator_arg, GuardedStack{n}, [entry, n](ctx::fiber&& from) {
+        slots[before(n)] = std::move(from);
+        running = n;
+        begin_turn();
+        entry();
+        // An entry procedure is an endless loop; returning is a fault.
+        platform::fatal("sola: task " + std::to_string(n) + " ended");
+        return std::move(slots[kMain]);
+    });
+    created[n] = true;
+}
+
+void SWITCHTASK() {
+    for (bool c : created)
+        if (!c) platform::fatal("sola: a task was not created before the dispatcher ran");
+    if (!cycle_busy) {
+        std::int32_t ms = kIdleSleepMaxMs;
+        if (nearest_due != std::numeric_limits<std::int32_t>::max() && SECCNT > 0)
+            ms = std::min<std::int32_t>(ms, nearest_due * 1000 / SECCNT);
+        platform::sleep_until_input(ms);
+    }
+    cycle_busy = false;
+    nearest_due = std::numeric_limits<std::int32_t>::max();
+    CN = 0;
+    slots[before(kMain)] = std::move(slots[0]).resume();
+    running = kMain;
+    CN = 0;
+}
+
+void NEXTTASK() {
+    if (running == kMain) return;
+    if (!turn_waited) cycle_busy = true;
+    const int me = running;
+    const int next = me + 1;  // 5 is the dispatcher
+    CN = static_cast<std::uint8_t>(next == kMain ? 0 : next);
+    ctx::fiber from = std::move(slots[next]).resume();
+    slots[before(me)] = std::move(from);
+    running = me;
+    CN = static_cast<std::uint8_t>(me);
+    begin_turn();
+    DISPSCREEN();
+}
+
+void WAITING() {
+    turn_waited = true;
+}
+
+void WAITING(std::int32_t due_ticks) {
+    turn_waited = true;
+    nearest_due = std::min(nearest_due, std::max<std::int32_t>(due_ticks, 0));
+}
+
+bool INTASK() {
+    return running != kMain;
+}
+
+void DROPTASKS() {
+    if (running != kMain) platform::fatal("sola: DROPTASKS called inside a task");
+    for (auto& s : slots)
+        if (&s != &slots[kMain]) s = ctx::fiber{};
+    slots[kMain] = ctx::fiber{};
+    for (bool& c : created) c = false;
+    cycle_busy = true;
+    nearest_due = std::numeric_limits<std::int32_t>::max();
+}
+
+std::int32_t GETTICK() {
+    return static_cast<std::int32_t>(platform::steady_ms() % kTickWrap);
+}
+
+std::int32_t TICKSBETWEEN(std::int32_t start, std::int32_t now) {
+    std::int32_t d = now - start;
+    if (d < 0) d += kTickWrap;
+    return d;
+}
+
+std::int32_t TICKSSINCE(std::int32_t start) {
+    return TICKSBETWEEN(start, GETTICK());
+}
+
+void WAITTENTHS(std::int16_t n) {
+    const std::int32_t limit = static_cast<std::int32_t>(n) * SECCNT / 10;
+    const std::int32_t start = GETTICK();
+    for (std::int32_t gone = TICKSSINCE(start); gone < limit; gone = TICKSSINCE(start)) {
+        if (INTASK()) {
+            WAITING(limit - gone);
+            NEXTTASK();
+        } else {
+            platform::sleep_until_input(static_cast<int>((limit - gone) * 1000 / SECCNT));
+        }
+    }
+}
+
+// The tick is the steady clock's millisecond, so its rate is known: there is
+// nothing to measure.
+void CALIBRATETICK() {
+    SECCNT = 1000;
+}
+
+int GETSECOND() {
+    return platform::local_time().second;
+}
+
+void GETTIMEOUT(std::int32_t& blocks, std::int32_t& rest) {
+    const std::int64_t minute = static_cast<std::int64_t>(SECCNT) * 60;
+    std::int64_t limit = static_cast<std::int64_t>(TIMEOUTMIN) * minute;
+    const bool sysop_call =
+        !CONCALL[CN].empty() && SYSOP.view().find(CONCALL[CN].view()) != std::string_view::npos;
+    if (FWDRECV[CN] || CN == 0 || sysop_call) limit *= 2;
+    if (limit < 0 || limit < minute) limit += 65536;
+    // 32767 minutes doubled still fits: 20000-tick blocks count up to 196602.
+    blocks = static_cast<std::int32_t>(limit / 20000);
+    rest = static_cast<std::int32_t>(limit % 20000);
+}
+
+}  // namespace sola
