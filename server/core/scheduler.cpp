@@ -22,6 +22,10 @@
 #include "platform/task_stack.h"
 #include "server/core/status_screen.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace sola {
 
 namespace ctx = boost::context;
@@ -48,11 +52,33 @@ int before(int slot) {
     return slot == 0 ? kMain : slot - 1;
 }
 
+// AddressSanitizer must be told of every stack switch, or it takes a task's
+// stack for a wild one. The dispatcher's bounds are learned on the first
+// switch away from it.
+struct StackBounds {
+    const void* bottom = nullptr;
+    std::size_t size = 0;
+};
+[[maybe_unused]] StackBounds bounds[kTasks + 1];
+
+void switching_to([[maybe_unused]] void** fake, [[maybe_unused]] int slot) {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_start_switch_fiber(fake, bounds[slot].bottom, bounds[slot].size);
+#endif
+}
+
+void switched_from([[maybe_unused]] void* fake, [[maybe_unused]] int slot) {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_finish_switch_fiber(fake, &bounds[slot].bottom, &bounds[slot].size);
+#endif
+}
+
 // Boost's stack allocator interface over the guarded stacks of platform/.
 struct GuardedStack {
     int task;
     ctx::stack_context allocate() {
         const platform::StackArea a = platform::allocate_task_stack(kTaskStack, task);
+        bounds[task] = {static_cast<char*>(a.top) - a.size, a.size};
         ctx::stack_context sc;
         sc.sp = a.top;
         sc.size = a.size;
@@ -72,10 +98,17 @@ void begin_turn() {
 void CREATETASK(PROCESS entry, int n) {
     if (n < 0 || n >= kTasks) platform::fatal("sola: task number out of range");
     slots[n] = ctx::fiber(std::allocator_arg, GuardedStack{n}, [entry, n](ctx::fiber&& from) {
+        switched_from(nullptr, before(n));
         slots[before(n)] = std::move(from);
         running = n;
         begin_turn();
-        entry();
+        try {
+            entry();
+        } catch (const ctx::detail::forced_unwind&) {
+            // DROPTASKS is unwinding this task; the dispatcher gets control back.
+            switching_to(nullptr, kMain);
+            throw;
+        }
         // An entry procedure is an endless loop; returning is a fault.
         platform::fatal("sola: task " + std::to_string(n) + " ended");
         return std::move(slots[kMain]);
@@ -95,7 +128,10 @@ void SWITCHTASK() {
     cycle_busy = false;
     nearest_due = std::numeric_limits<std::int32_t>::max();
     CN = 0;
+    void* fake = nullptr;
+    switching_to(&fake, 0);
     slots[before(kMain)] = std::move(slots[0]).resume();
+    switched_from(fake, before(kMain));
     running = kMain;
     CN = 0;
 }
@@ -106,7 +142,16 @@ void NEXTTASK() {
     const int me = running;
     const int next = me + 1;  // 5 is the dispatcher
     CN = static_cast<std::uint8_t>(next == kMain ? 0 : next);
-    ctx::fiber from = std::move(slots[next]).resume();
+    void* fake = nullptr;
+    switching_to(&fake, next);
+    ctx::fiber from;
+    try {
+        from = std::move(slots[next]).resume();
+    } catch (const ctx::detail::forced_unwind&) {
+        switched_from(fake, kMain);
+        throw;
+    }
+    switched_from(fake, before(me));
     slots[before(me)] = std::move(from);
     running = me;
     CN = static_cast<std::uint8_t>(me);
@@ -129,8 +174,13 @@ bool INTASK() {
 
 void DROPTASKS() {
     if (running != kMain) platform::fatal("sola: DROPTASKS called inside a task");
-    for (auto& s : slots)
-        if (&s != &slots[kMain]) s = ctx::fiber{};
+    for (int t = 0; t < kTasks; ++t) {
+        if (!slots[t]) continue;
+        void* fake = nullptr;
+        switching_to(&fake, t);
+        slots[t] = ctx::fiber{};  // unwinds the task's stack
+        switched_from(fake, t);
+    }
     slots[kMain] = ctx::fiber{};
     for (bool& c : created) c = false;
     cycle_busy = true;
