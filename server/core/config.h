@@ -1,0 +1,24 @@
+// CONFIG.BBS: the settings of the shared definitions, read once at
+// start-up, and the message directories MSG0 to MSG9 made where missing.
+#pragma once
+
+#include <string_view>
+
+namespace sola {
+
+inline constexpr const char* CONFIGFILE = "CONFIG.BBS";
+
+// Sets the defaults, reads CONFIG.BBS from the working directory and makes
+// the missing message directories. False when CONFIG.BBS cannot be opened
+// (the defaults stay, the directories are not looked at). A directory that
+// can be neither entered nor made ends the program with the file-error line.
+bool BBSSETUP();
+
+// The defaults BBSSETUP starts from.
+void SETUPDEFAULTS();
+// One line of CONFIG.BBS applied to the settings.
+void SETUPLINE(std::string_view line);
+// MSG0 .. MSG9 under PATH_MSG, made where missing.
+void MAKEMSGDIRS();
+
+}  // namespace sola
