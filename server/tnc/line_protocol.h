@@ -1,0 +1,29 @@
+// The line conversation with the user of the running task: text out
+// (through the TNC on a radio port, to the session bank on the console) and
+// lines in, with the input time-out, backspace editing that knows two-byte
+// characters, and a per-port line buffer (LINEBUF) that keeps a partial
+// line from one call to the next while the port is idle.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sola {
+
+// The Shift-JIS lead bytes that backspace editing and the list lines treat
+// as the first half of a two-byte character: 81h-84h, 88h-9Fh, E0h-EAh.
+bool ISLEADBYTE(unsigned char b);
+
+// Every byte but 00h to the running task's user; on a port the rest is
+// dropped silently once the link is down.
+void SENDTEXT(std::string_view text);
+// The text and a carriage return; on the console, or with the link down,
+// the monitor's line is ended instead.
+void SENDLINE(std::string_view text);
+
+// The next line of the running task's user, without its carriage return;
+// empty when none was completed. Sets TIMEOUTFLG of the task when the input
+// time-out ran out, at the prompt or in the middle of a line.
+void READLINE(std::string& line);
+
+}  // namespace sola
