@@ -1,0 +1,244 @@
+// SOLA.DIR is a file of 280-byte records with no header; record i lies at
+// byte 280 x i and never moves while the server runs. MSGINDEX holds one
+// entry per record in index order (descending by number text, as entries
+// were inserted), with two side tables so that no operation walks it: the
+// entries by number text, and the free slots by numeric number.
+#include "server/messages/message_index.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/numbers.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "server/core/scheduler.h"
+#include "server/core/status_screen.h"
+#include "server/forwarding/reject_list.h"
+#include "server/messages/message_number.h"
+#include "server/tnc/channel_routines.h"
+
+namespace sola {
+
+namespace {
+
+using Node = std::list<DIRNODE>::iterator;
+
+std::unordered_multimap<std::string, Node> BYNUMBER;
+// Free slots ordered by numeric number, then position; a number that does
+// not convert sorts last.
+std::map<std::pair<std::int64_t, std::int32_t>, Node> FREESLOTS;
+
+std::string dirfile() {
+    return PATH_DAT + std::string_view(BBS_DIR);
+}
+
+std::pair<std::int64_t, std::int32_t> freekey(const DIRNODE& n) {
+    std::int32_t v = 0;
+    const std::int64_t k =
+        parse_decimal(n.FNUMBER, v) ? v : std::numeric_limits<std::int64_t>::max();
+    return {k, n.FSEEK};
+}
+
+void track(Node it) {
+    BYNUMBER.emplace(it->FNUMBER.str(), it);
+    if (!it->FUSE) FREESLOTS.emplace(freekey(*it), it);
+}
+
+void untrack(Node it) {
+    auto [b, e] = BYNUMBER.equal_range(it->FNUMBER.str());
+    for (; b != e; ++b)
+        if (b->second == it) {
+            BYNUMBER.erase(b);
+            break;
+        }
+    if (!it->FUSE) FREESLOTS.erase(freekey(*it));
+}
+
+// The first entry in index order numbered exactly number.
+Node findnode(std::string_view number) {
+    auto [b, e] = BYNUMBER.equal_range(std::string(number));
+    if (b == e) return MSGINDEX.end();
+    if (std::next(b) == e) return b->second;
+    // Several records share the number (a damaged or hand-edited file): the
+    // one met first from the start of the index counts, as in a plain walk.
+    return std::find_if(MSGINDEX.begin(), MSGINDEX.end(),
+                        [&](const DIRNODE& n) { return n.FNUMBER == number; });
+}
+
+void copyfields(DIRNODE& n, const DIRFILE& r) {
+    n.FBOARD = r.SETBOARD;
+    n.FTO = r.TOCALL;
+    n.FFROM = r.FROMCALL;
+    n.FTOBBS = r.TOBBS;
+    n.FWRITE = r.RDATE + r.RTIME.view();
+    n.FKILL = r.KILLFLAG;
+    n.FREAD = r.READFLAG;
+    n.FUSE = r.DUSE;
+}
+
+DIRNODE nodefrom(const DIRFILE& r, std::int32_t position) {
+    DIRNODE n;
+    n.FNUMBER = r.MAILNUMBER;
+    n.FSEEK = position;
+    copyfields(n, r);
+    return n;
+}
+
+// APPENDMEM's widening of the live range.
+void widen(const DIRFILE& r) {
+    std::int32_t v = 0;
+    if (!parse_decimal(r.MAILNUMBER, v) || !r.DUSE || r.KILLFLAG) return;
+    MINIMAMNUMBER = std::min(MINIMAMNUMBER, v);
+    MAXIMAMNUMBER = std::max(MAXIMAMNUMBER, v);
+}
+
+// Index order of a freshly loaded file: inserting record after record
+// before the first entry that is not greater leaves the entries sorted
+// descending by number text, a later record before an earlier equal one.
+bool loadorder(const DIRNODE& a, const DIRNODE& b) {
+    const int c = a.FNUMBER.view().compare(b.FNUMBER.view());
+    return c != 0 ? c > 0 : a.FSEEK > b.FSEEK;
+}
+
+// APPENDMEM's insertion, giving the new entry.
+Node insertnode(const DIRFILE& record, std::int32_t position) {
+    const auto at = std::find_if(MSGINDEX.begin(), MSGINDEX.end(), [&](const DIRNODE& n) {
+        return n.FNUMBER.view().compare(record.MAILNUMBER.view()) <= 0;
+    });
+    const Node it = MSGINDEX.insert(at, nodefrom(record, position));
+    track(it);
+    widen(record);
+    DISPSCREEN();
+    return it;
+}
+
+constexpr std::size_t CHUNK = 1024;  // records read at a time
+
+}  // namespace
+
+void LOADINDEX() {
+    MSGINDEX.clear();
+    BYNUMBER.clear();
+    FREESLOTS.clear();
+    if (std::FILE* f = platform::open_file(dirfile(), "rb")) {
+        std::vector<DIRNODE> nodes;
+        std::vector<std::uint8_t> buf(CHUNK * DIRFILE_SIZE);
+        std::size_t got;
+        while ((got = std::fread(buf.data(), DIRFILE_SIZE, CHUNK, f)) > 0) {
+            for (std::size_t i = 0; i < got; ++i) {
+                const DIRFILE r = READDIRFILE(buf.data() + i * DIRFILE_SIZE);
+                const auto position = static_cast<std::int32_t>(nodes.size());
+                if (position == 0) {
+                    std::int32_t v = 0;
+                    parse_decimal(r.MAILNUMBER, v);
+                    MINIMAMNUMBER = MAXIMAMNUMBER = v;
+                } else {
+                    SHOWFREEMEMORY();
+                    widen(r);
+                    DISPSCREEN();
+                }
+                nodes.push_back(nodefrom(r, position));
+            }
+        }
+        std::fclose(f);
+        std::sort(nodes.begin(), nodes.end(), loadorder);
+        BYNUMBER.reserve(nodes.size());
+        for (const DIRNODE& n : nodes) track(MSGINDEX.insert(MSGINDEX.end(), n));
+    }
+    LOADREJECT();
+}
+
+void APPENDMEM(const DIRFILE& record, std::int32_t position) {
+    insertnode(record, position);
+}
+
+std::int32_t GETSEEKNUMBER(std::string_view number) {
+    const Node it = findnode(number);
+    return it == MSGINDEX.end() ? -1 : it->FSEEK;
+}
+
+bool LOOKUPINDEX(std::string_view number, char& board, LASTSTR& written) {
+    const Node it = findnode(SETNUMBER(number));
+    if (it == MSGINDEX.end()) return false;
+    board = it->FBOARD;
+    written = it->FWRITE;
+    return LIVE(*it);
+}
+
+bool NUMBERINUSE(std::int32_t n) {
+    auto [b, e] = BYNUMBER.equal_range(std::to_string(n));
+    return std::any_of(b, e, [](const auto& kv) { return kv.second->FUSE; });
+}
+
+bool READDIR(std::string_view number, DIRFILE& record) {
+    bool found = false;
+    const std::int32_t position = GETSEEKNUMBER(number);
+    if (position >= 0) {
+        if (std::FILE* f = platform::open_file(dirfile(), "rb")) {
+            std::uint8_t buf[DIRFILE_SIZE];
+            if (std::fseek(f, static_cast<long>(position) * DIRFILE_SIZE, SEEK_SET) == 0 &&
+                std::fread(buf, DIRFILE_SIZE, 1, f) == 1) {
+                record = READDIRFILE(buf);
+                found = record.DUSE;
+            }
+            std::fclose(f);
+        }
+    }
+    NEXTTASK();
+    return found;
+}
+
+void WRITEDIR(const DIRFILE& record, std::string_view number) {
+    RSHOLD();  // the TNC must not send while the disk is written
+    const std::string path = dirfile();
+    std::FILE* f = platform::open_file(path, "r+b");
+    const bool existed = f != nullptr;
+
+    Node node = findnode(number);
+    std::int32_t position = 0;
+    if (node != MSGINDEX.end()) {
+        position = node->FSEEK;
+    } else if (!FREESLOTS.empty()) {
+        node = FREESLOTS.begin()->second;
+        untrack(node);
+        node->FNUMBER = number;
+        node->FUSE = true;
+        node->FBOARD = record.SETBOARD;
+        node->FWRITE = record.RDATE + record.RTIME.view();
+        node->FKILL = record.KILLFLAG;
+        track(node);
+        position = node->FSEEK;
+    } else {
+        if (existed && std::fseek(f, 0, SEEK_END) == 0)
+            position = static_cast<std::int32_t>(std::ftell(f) / DIRFILE_SIZE);
+        node = insertnode(record, position);
+    }
+
+    if (!existed) f = platform::open_file(path, "w+b");
+    if (!f) platform::fatal_file_error("opening", path, errno);
+    std::uint8_t buf[DIRFILE_SIZE];
+    WRITEDIRFILE(record, buf);
+    if (std::fseek(f, static_cast<long>(position) * DIRFILE_SIZE, SEEK_SET) != 0 ||
+        std::fwrite(buf, DIRFILE_SIZE, 1, f) != 1 || std::fflush(f) != 0) {
+        const int err = errno;
+        std::fclose(f);
+        platform::fatal_file_error("writing", path, err);
+    }
+    if (std::fclose(f) != 0) platform::fatal_file_error("writing", path, errno);
+
+    untrack(node);
+    copyfields(*node, record);
+    track(node);
+
+    NEXTTASK();
+    RSRELEASE();
+}
+
+}  // namespace sola
