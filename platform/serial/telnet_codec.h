@@ -172,6 +172,9 @@ class Options {
 
     bool local(std::uint8_t option) const { return table_[option].local == Q::Yes; }
     bool remote(std::uint8_t option) const { return table_[option].remote == Q::Yes; }
+    // Asked by us and not answered yet.
+    bool pending_local(std::uint8_t option) const { return table_[option].local == Q::WantYes; }
+    bool pending_remote(std::uint8_t option) const { return table_[option].remote == Q::WantYes; }
 
   private:
     enum class Q : std::uint8_t { No, Yes, WantYes };

@@ -1,0 +1,53 @@
+// A remote serial port over RFC 2217: the Telnet COM-PORT-OPTION client.
+// Speed, 8N1, flow control, DTR and RTS go to the server, which reports the
+// modem lines (CD, DSR, CTS) and an overrun back at any time. Real servers
+// leave some commands unanswered, so nothing here ever waits on an answer:
+// data flows from the first moment of the connection.
+#pragma once
+
+#include "platform/serial/stream_channel.h"
+#include "platform/serial/telnet_codec.h"
+
+namespace sola::platform {
+
+class Rfc2217Channel final : public StreamChannel {
+  public:
+    using StreamChannel::StreamChannel;
+
+    void configure(int baud) override;
+    void set_flow_control(bool on) override;
+    void flush() override;
+    // Until the server first reports its lines, DSR and CTS count as on and
+    // carrier as off, as for a device that cannot tell.
+    bool cts() override { return (modem_ & telnet::cpo::MODEM_CTS) != 0; }
+    bool dcd() override { return (modem_ & telnet::cpo::MODEM_CD) != 0; }
+    bool dsr() override { return (modem_ & telnet::cpo::MODEM_DSR) != 0; }
+    bool tx_ready() override { return StreamChannel::tx_ready() && !suspended_; }
+    bool overrun() override { return overrun_; }
+    void reset_errors() override { overrun_ = false; }
+    void hold() override;
+    void release() override;
+
+  private:
+    static constexpr std::uint8_t UNKNOWN_LINES = telnet::cpo::MODEM_DSR | telnet::cpo::MODEM_CTS;
+
+    void on_up() override;
+    void on_input(std::span<const std::uint8_t> in, std::deque<std::uint8_t>& rx) override;
+    void encode(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& wire) override;
+    void handle(const telnet::Event& e);
+    bool comport() const { return up() && options_.local(telnet::OPT_COMPORT); }
+    void send_comport(std::uint8_t cmd, std::span<const std::uint8_t> value);
+    void send_comport(std::uint8_t cmd, std::uint8_t value);
+    void send_line_settings();
+    void send_all_settings();
+
+    telnet::Decoder decoder_;
+    telnet::Options options_;
+    telnet::Bytes data_;
+    std::vector<telnet::Event> events_;
+    std::uint8_t modem_ = UNKNOWN_LINES;
+    bool overrun_ = false;
+    bool suspended_ = false;  // the server asked us to stop sending
+};
+
+}  // namespace sola::platform

@@ -1,0 +1,223 @@
+// The termios channel.
+#include "platform/serial/tty_channel.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/io_wait.h"
+
+namespace sola::platform {
+namespace {
+constexpr std::size_t OUT_LIMIT = 4096;
+constexpr std::size_t READ_CHUNK = 4096;
+
+speed_t speed_of(int baud) {
+    switch (baud) {
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B1200;
+    }
+}
+
+bool again(int e) {
+    return e == EAGAIN || e == EWOULDBLOCK || e == EINTR;
+}
+}  // namespace
+
+std::unique_ptr<TtyChannel> TtyChannel::open(const std::string& path, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        error = path + " is not a serial device";
+        return nullptr;
+    }
+    auto ch = std::unique_ptr<TtyChannel>(new TtyChannel(fd));
+    ch->configure(9600);
+    return ch;
+}
+
+TtyChannel::TtyChannel(int fd) : fd_(fd) {
+    watch_fd(fd_);
+}
+
+TtyChannel::~TtyChannel() {
+    if (fd_ >= 0) {
+        unwatch_fd(fd_);
+        ::close(fd_);
+    }
+}
+
+void TtyChannel::gone() {
+    // The device went away (an adapter pulled out): the port has no channel.
+    unwatch_fd(fd_);
+    ::close(fd_);
+    fd_ = -1;
+    rx_.clear();
+    out_.clear();
+    queued_.clear();
+}
+
+void TtyChannel::configure(int baud) {
+    if (fd_ < 0) return;
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0) return;
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    // CLOCAL: a TNC drops carrier at every disconnect, which must not hang
+    // up the line.
+    t.c_cflag |= CS8 | CREAD | CLOCAL;
+    if (flow_) t.c_cflag |= CRTSCTS;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ::cfsetispeed(&t, speed_of(baud));
+    ::cfsetospeed(&t, speed_of(baud));
+    ::tcsetattr(fd_, TCSANOW, &t);
+    reset_errors();
+}
+
+void TtyChannel::set_flow_control(bool on) {
+    flow_ = on;
+    if (fd_ < 0) return;
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0) return;
+    if (on) {
+        t.c_cflag |= CRTSCTS;
+    } else {
+        t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    }
+    ::tcsetattr(fd_, TCSANOW, &t);
+}
+
+void TtyChannel::flush() {
+    rx_.clear();
+    out_.clear();
+    queued_.clear();
+    if (fd_ >= 0) ::tcflush(fd_, TCIOFLUSH);
+}
+
+void TtyChannel::fill() {
+    if (fd_ < 0 || !rx_.empty()) return;
+    std::uint8_t buf[READ_CHUNK];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+        rx_.insert(rx_.end(), buf, buf + n);
+    } else if (n < 0 && !again(errno)) {
+        gone();
+    }
+}
+
+std::size_t TtyChannel::waiting() {
+    fill();
+    return rx_.size();
+}
+
+bool TtyChannel::read_byte(std::uint8_t& b) {
+    fill();
+    if (rx_.empty()) return false;
+    b = rx_.front();
+    rx_.pop_front();
+    return true;
+}
+
+void TtyChannel::flush_out() {
+    if (fd_ < 0 || out_.empty()) return;
+    const ssize_t n = ::write(fd_, out_.data(), out_.size());
+    if (n > 0) {
+        out_.erase(out_.begin(), out_.begin() + n);
+    } else if (n < 0 && !again(errno)) {
+        gone();
+    }
+}
+
+void TtyChannel::write_byte(std::uint8_t b) {
+    if (fd_ < 0) return;
+    (held_ ? queued_ : out_).push_back(b);
+    flush_out();
+}
+
+int TtyChannel::modem_lines() {
+    int lines = 0;
+    if (fd_ < 0) return 0;
+    if (::ioctl(fd_, TIOCMGET, &lines) != 0) return TIOCM_DSR | TIOCM_CTS;
+    return lines;
+}
+
+bool TtyChannel::cts() {
+    return (modem_lines() & TIOCM_CTS) != 0;
+}
+bool TtyChannel::dcd() {
+    return (modem_lines() & TIOCM_CAR) != 0;
+}
+bool TtyChannel::dsr() {
+    return (modem_lines() & TIOCM_DSR) != 0;
+}
+
+bool TtyChannel::tx_ready() {
+    flush_out();
+    return fd_ >= 0 && !held_ && out_.size() < OUT_LIMIT;
+}
+
+bool TtyChannel::tx_empty() {
+    flush_out();
+    if (fd_ < 0 || !out_.empty() || !queued_.empty()) return false;
+    int queued = 0;
+    return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
+}
+
+long TtyChannel::overruns() {
+    serial_icounter_struct c{};
+    if (fd_ < 0 || ::ioctl(fd_, TIOCGICOUNT, &c) != 0) return 0;
+    return static_cast<long>(c.overrun) + c.buf_overrun;
+}
+
+bool TtyChannel::overrun() {
+    return overruns() != overrun_base_;
+}
+
+void TtyChannel::reset_errors() {
+    overrun_base_ = overruns();
+}
+
+void TtyChannel::hold() {
+    held_ = true;
+    if (fd_ < 0) return;
+    const int rts = TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIC, &rts);
+    ::tcflow(fd_, TCOOFF);
+}
+
+void TtyChannel::release() {
+    held_ = false;
+    if (fd_ < 0) return;
+    const int lines = TIOCM_RTS | TIOCM_DTR;
+    ::ioctl(fd_, TIOCMBIS, &lines);
+    ::tcflow(fd_, TCOON);
+    out_.insert(out_.end(), queued_.begin(), queued_.end());
+    queued_.clear();
+    flush_out();
+}
+
+}  // namespace sola::platform

@@ -1,0 +1,300 @@
+// The channel routines on top of platform channels, with the rules that the
+// kind of device on a port (KINDOFTNC) changes, and the console monitor.
+#include "server/tnc/channel_routines.h"
+
+#include <string>
+
+#include "common/console.h"
+#include "common/soladef.h"
+#include "server/core/scheduler.h"
+
+namespace sola {
+namespace {
+
+PerPort<std::unique_ptr<platform::Channel>> channels;
+
+constexpr std::uint8_t STAT_TXREADY = 0x01;
+constexpr std::uint8_t STAT_TXEMPTY = 0x04;
+constexpr std::uint8_t STAT_OVERRUN = 0x10;
+constexpr std::uint8_t STAT_DSR = 0x80;
+constexpr std::uint8_t NO_CHANNEL = 0xFF;
+
+constexpr std::uint8_t KIND_CARRIER_AND_CONN = 2;
+constexpr std::uint8_t KIND_ALWAYS_PRESENT = 4;
+constexpr std::uint8_t KIND_DIRECT_LINE = 255;
+
+constexpr char BS = 0x08;
+constexpr char TAB = 0x09;
+constexpr char LF = 0x0A;
+constexpr char FF = 0x0C;
+constexpr char CR = 0x0D;
+constexpr char BEL = 0x07;
+constexpr char EOFMARK = 0x1A;
+
+// SENDCHAR tests the lines this often between yields, so that a ready
+// transmitter sends a whole text without giving up the processor.
+constexpr int TESTS_PER_YIELD = 20;
+
+bool on_port() {
+    return CN >= 1 && CN <= 3;
+}
+
+// The running port's channel when it exists now, else nullptr.
+platform::Channel* live() {
+    if (!on_port()) return nullptr;
+    platform::Channel* ch = channels[CN].get();
+    return ch != nullptr && ch->exists() ? ch : nullptr;
+}
+
+// The running port's channel whether or not it exists now: settings and
+// holds given to an absent network channel apply once it is back.
+platform::Channel* attached() {
+    return on_port() ? channels[CN].get() : nullptr;
+}
+
+void show_byte(char c, int colour) {
+    CRTOUT(std::string_view(&c, 1), colour);
+}
+
+}  // namespace
+
+void ATTACHCHANNEL(int port, std::unique_ptr<platform::Channel> channel) {
+    if (port >= 1 && port <= 3) channels[port] = std::move(channel);
+}
+
+platform::Channel* PORTCHANNEL(int port) {
+    return port >= 1 && port <= 3 ? channels[port].get() : nullptr;
+}
+
+std::uint16_t CHANNEL(std::uint16_t code) {
+    switch (CN) {
+        case 1:
+            return code;
+        case 2:
+            return code | 0x0800;
+        case 3:
+            return code | 0x1000;
+        default:
+            return 0;
+    }
+}
+
+std::uint8_t GETSTAT() {
+    platform::Channel* ch = live();
+    if (ch == nullptr) return NO_CHANNEL;
+    std::uint8_t stat = 0;
+    if (ch->tx_ready()) stat |= STAT_TXREADY;
+    if (ch->tx_empty()) stat |= STAT_TXEMPTY;
+    if (ch->overrun()) stat |= STAT_OVERRUN;
+    if (ch->dsr()) stat |= STAT_DSR;
+    return stat;
+}
+
+void SETBAUD(int rate) {
+    if (rate != 2400 && rate != 4800 && rate != 9600) rate = 1200;
+    if (platform::Channel* ch = attached()) ch->configure(rate);
+}
+
+void FLOWCTRL(bool on) {
+    if (platform::Channel* ch = attached()) ch->set_flow_control(on);
+}
+
+void FLUSH() {
+    if (platform::Channel* ch = attached()) ch->flush();
+}
+
+void RSINIT() {
+    FLOWCTRL(true);
+    FLUSH();
+    SETBAUD(1200);
+    // Transmitter, receiver, DTR and RTS on.
+    if (platform::Channel* ch = attached()) ch->release();
+}
+
+void RSOPEN() {
+    if (!on_port()) return;
+    if (!channels[CN] && !DEVICE[CN].empty()) {
+        std::string error;
+        auto ch = platform::open_channel(DEVICE[CN], error);
+        if (!ch) {
+            // A configuration fault the sysop must see whichever task the
+            // monitor shows.
+            TEXTCOLOR(RED);
+            WRITELN("DEVICE" + std::to_string(CN) + ": " + error);
+            TEXTCOLOR(WHITE);
+        }
+        ATTACHCHANNEL(CN, std::move(ch));
+    }
+    SETBAUD(1200);
+    FLOWCTRL(true);
+    RSINIT();
+    SETBAUD(BAUDRATE[CN]);
+    FLUSH();
+    if (KINDOFTNC[CN] != KIND_DIRECT_LINE) CLEARERROR();
+}
+
+void CLEARERROR() {
+    if (platform::Channel* ch = attached()) {
+        ch->reset_errors();
+        ch->release();
+    }
+}
+
+void RSHOLD() {
+    if (platform::Channel* ch = attached()) ch->hold();
+}
+
+void RSRELEASE() {
+    if (platform::Channel* ch = attached()) ch->release();
+}
+
+bool RSLOC() {
+    if (CN == 0) return KEYPRESSED();
+    platform::Channel* ch = live();
+    return ch != nullptr && ch->waiting() > 0;
+}
+
+bool RSREADY() {
+    if (CN == 0) return true;
+    return (GETSTAT() & (STAT_TXREADY | STAT_TXEMPTY)) == (STAT_TXREADY | STAT_TXEMPTY);
+}
+
+bool CTSON() {
+    if (CN == 0) return true;
+    platform::Channel* ch = live();
+    return ch != nullptr && ch->cts();
+}
+
+bool LINKON() {
+    if (CN == 0) return true;
+    platform::Channel* ch = live();
+    const bool carrier = ch != nullptr && ch->dcd();
+    switch (KINDOFTNC[CN]) {
+        case KIND_CARRIER_AND_CONN:
+            return carrier && CONN[CN];
+        case KIND_DIRECT_LINE:
+            return CONN[CN] || carrier;
+        default:
+            return carrier;
+    }
+}
+
+bool TNCPRESENT() {
+    if (KINDOFTNC[CN] == KIND_ALWAYS_PRESENT) return true;
+    const std::uint8_t stat = GETSTAT();
+    return stat != NO_CHANNEL && (stat & STAT_DSR) != 0;
+}
+
+bool DSRON() {
+    // FFh stands for a missing channel, not for DSR on: taken as DSR, a port
+    // without a channel would wait for ever to send.
+    return TNCPRESENT();
+}
+
+char READCHAR(bool show) {
+    if (CN == 0) {
+        for (;;) {
+            while (!KEYPRESSED()) {
+                WAITING();
+                NEXTTASK();
+            }
+            const char c = READKEY();
+            if (c == CR) {
+                CRTOUTLN("", WHITE);
+            } else if (c == BS) {
+                MONITORERASE();
+            } else if (c == TAB) {
+                MONITORTAB();
+            } else if (static_cast<unsigned char>(c) >= 0x20) {
+                show_byte(c, CYAN);
+            }
+            if (c != FF) return c;
+        }
+    }
+    std::uint8_t stat = GETSTAT();
+    if (stat != NO_CHANNEL && (stat & STAT_OVERRUN) != 0) {
+        CRTOUTLN("*** Over run Error", RED);
+        do {
+            SETBAUD(BAUDRATE[CN]);
+            NEXTTASK();
+            stat = GETSTAT();
+        } while (stat != NO_CHANNEL && (stat & STAT_OVERRUN) != 0);
+    }
+    std::uint8_t b = 0;  // nothing waiting reads as 00h
+    if (platform::Channel* ch = live()) ch->read_byte(b);
+    const char c = static_cast<char>(b);
+    if (show) {
+        if (c == BS) {
+            MONITORERASE();
+        } else if (c == TAB) {
+            MONITORTAB();
+        } else if (c == EOFMARK) {
+            CRTOUT("[EOF]", GREEN);
+        } else if (c != BEL) {
+            show_byte(c, CONN[CN] ? CYAN : WHITE);
+        }
+    }
+    return c;
+}
+
+void SENDCHAR(char c, bool show) {
+    if (!on_port() || c == LF) return;
+    if (KINDOFTNC[CN] == KIND_DIRECT_LINE && c == 0x01) return;
+    if (!DSRON()) return;
+    int tests = 0;
+    while (!(CTSON() && RSREADY())) {
+        // A channel that went away takes the byte with it (a kind-4 port
+        // has no DSR to tell us), rather than waiting for ever.
+        if (live() == nullptr) return;
+        if (++tests % TESTS_PER_YIELD == 0) {
+            WAITING();
+            NEXTTASK();
+        }
+    }
+    live()->write_byte(static_cast<std::uint8_t>(c));
+    if (!show) return;
+    const auto u = static_cast<unsigned char>(c);
+    if (c == BS) {
+        MONITORERASE();
+    } else if (c == TAB) {
+        MONITORTAB();
+    } else if (c == CR) {
+        CRTOUTLN("", WHITE);
+    } else if (u == 0x0C || u >= 0x1B) {
+        show_byte(c, WHITE);
+    }
+}
+
+void CRTOUT(std::string_view text, int colour) {
+    if (CRTF != CN || text.empty()) return;
+    TEXTCOLOR(colour);
+    if (CN != 0 && text == "\r") {
+        WRITELN();
+    } else {
+        WRITE(text);
+    }
+    TEXTCOLOR(WHITE);
+}
+
+void CRTOUTLN(std::string_view text, int colour) {
+    if (!text.empty()) CRTOUT(text, colour);
+    if (CRTF == CN) WRITELN();
+}
+
+void MONITORERASE() {
+    if (CRTF != CN) return;
+    const int x = WHEREX();
+    const int y = WHEREY();
+    if (x <= 1) return;
+    GOTOXY(x - 1, y);
+    TEXTCOLOR(WHITE);
+    WRITE(" ");
+    GOTOXY(x - 1, y);
+}
+
+void MONITORTAB() {
+    const int col = WHEREX();
+    CRTOUT(std::string(8 - col % 8, ' '), WHITE);
+}
+
+}  // namespace sola
