@@ -2,14 +2,13 @@
 // whichever renderer CONSOLEINIT attached.
 #include "common/console.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "platform/console/headless_renderer.h"
 #include "platform/console/memory_renderer.h"
 #include "platform/console/screen_model.h"
+#include "platform/console/terminal_renderer.h"
 #include "platform/encoding.h"
 
 namespace sola {
@@ -53,9 +52,15 @@ void CONSOLEINIT(ConsoleMode mode) {
     Console& c = con();
     c.renderer->close();
     c.model.reset();
-    if (mode == ConsoleMode::Terminal && !::isatty(STDOUT_FILENO)) mode = ConsoleMode::Headless;
+    if (mode == ConsoleMode::Terminal) {
+        if (auto t = platform::TerminalRenderer::open(c.model))
+            c.renderer = std::move(t);
+        else
+            mode = ConsoleMode::Headless;  // not a terminal, or one ncurses cannot drive
+    }
     switch (mode) {
-        case ConsoleMode::Terminal:  // the terminal renderer is not there yet
+        case ConsoleMode::Terminal:
+            break;
         case ConsoleMode::Headless:
             c.renderer = std::make_unique<platform::HeadlessRenderer>();
             break;
