@@ -60,7 +60,8 @@ bool replace_file(std::string_view path, std::string_view bytes) {
     return true;
 }
 
-bool copy_file(std::string_view from, std::string_view to) {
+bool link_file(std::string_view from, std::string_view to) {
+    if (::link(find_path(from).c_str(), find_path(to).c_str()) == 0) return true;
     std::FILE* in = open_file(from, "rb");
     if (!in) return false;
     std::string bytes;

@@ -14,8 +14,9 @@ namespace sola::platform {
 // untouched, when any step fails.
 bool replace_file(std::string_view path, std::string_view bytes);
 
-// Copies the file from to the path to (replacing it); false on failure.
-bool copy_file(std::string_view from, std::string_view to);
+// Gives the file from a second name to (a hard link, or a copy where links
+// are not possible); false on failure.
+bool link_file(std::string_view from, std::string_view to);
 
 // Deletes path when it exists; false only when it exists and stays.
 bool remove_file(std::string_view path);

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "common/soladef.h"
-#include "server/messages/index_state.h"
+#include "server/messages/message_index.h"
 
 namespace sola::testing {
 
@@ -33,8 +33,8 @@ class Installation : public ::testing::Test {
         BBS_CALL = "QB1SOL";
         for (const char* d : SETMSGDIR)
             std::filesystem::create_directory(dir_ + "/" + std::string(d, 4));
-        MSGINDEX.clear();
         MAXIMAMNUMBER = MINIMAMNUMBER = 0;
+        LOADINDEX();  // no SOLA.DIR yet: an empty index
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -1,0 +1,134 @@
+// FWD.BID is a text file of lines "YYMMDD identifier", in the order filed,
+// CR LF ended. Scans yield every 200 lines and set the task's lock entry so
+// that no line is appended between two reads of another task.
+#include "server/forwarding/bid_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "common/dates.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
+#include "server/core/scheduler.h"
+#include "server/tnc/channel_routines.h"
+
+namespace sola {
+
+namespace {
+
+constexpr int LINESPERTURN = 200;
+
+std::string bidfile() {
+    return PATH_DAT + std::string_view(FWDBID);
+}
+
+bool anylocked() {
+    for (const bool b : ISLOCKBIDFILE)
+        if (b) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string_view BIDOFLINE(std::string_view line) {
+    return line.size() <= 7 ? std::string_view{} : line.substr(7, 12);
+}
+
+BIDSTR BIDDEFAULT(std::string_view number) {
+    return std::string(number) + "_" + BBS_CALL;
+}
+
+bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number) {
+    ISLOCKBIDFILE[CN] = true;
+    bool dup = false;
+    if (const auto at = line.find(" $"); at != std::string_view::npos) {
+        std::string_view b = line.substr(at + 2, 12);
+        while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+        bid = b;
+        BIDSTR5[CN][0] = b;
+        platform::TextLines in(bidfile());
+        std::string l;
+        for (int n = 1; in.next(l); ++n) {
+            if (BIDOFLINE(l) == b) {
+                dup = true;
+                break;
+            }
+            if (n % LINESPERTURN == 0) NEXTTASK();
+        }
+    } else {
+        bid = BIDDEFAULT(number);
+    }
+    ISLOCKBIDFILE[CN] = false;
+    return !dup;
+}
+
+void BIDAPPEND(const BIDSTR& bid) {
+    RSHOLD();  // the TNC must not send while the disk is written
+    while (anylocked()) {
+        WAITING();
+        NEXTTASK();
+    }
+    const std::string path = bidfile();
+    std::FILE* f = platform::open_file(path, "ab");
+    if (!f) platform::fatal_file_error("opening", path, errno);
+    const std::string line = TODAYSTR() + " " + bid + "\r\n";
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fclose(f) != 0)
+        platform::fatal_file_error("writing", path, errno);
+    RSRELEASE();
+}
+
+std::string BIDDUPS(int port, std::string answer) {
+    const std::size_t n = std::min<std::size_t>(answer.size(), 5);
+    CHAN& mine = BIDSTR5[static_cast<std::size_t>(port)];
+    // The same bulletin arriving on another port right now.
+    for (std::size_t k = 0; k < n; ++k) {
+        if (answer[k] != '+') continue;
+        bool elsewhere = false;
+        for (int p = 1; p < PORTS && !elsewhere; ++p)
+            if (p != port)
+                for (const BIDSTR& other : BIDSTR5[static_cast<std::size_t>(p)])
+                    if (other == mine[k]) elsewhere = true;
+        if (elsewhere) {
+            mine[k] = "_";
+            answer[k] = '=';
+        }
+    }
+    // Twice in this batch: the later proposal of the pair is taken.
+    for (std::size_t k = 0; k + 1 < 5 && k < n; ++k) {
+        if (answer[k] != '+') continue;
+        for (std::size_t j = k + 1; j < 5; ++j)
+            if (mine[k] == mine[j]) {
+                mine[k] = "_";
+                answer[k] = '=';
+                break;
+            }
+    }
+    // Already in the store.
+    ISLOCKBIDFILE[CN] = true;
+    platform::TextLines in(bidfile());
+    if (in.is_open()) {
+        int refusals = 0;
+        std::string l;
+        for (int lines = 1; refusals < 5 && answer.find('+') != std::string::npos && in.next(l);
+             ++lines) {
+            const std::string_view b = BIDOFLINE(l);
+            for (std::size_t k = 0; k < n; ++k) {
+                if (answer[k] != '+') continue;
+                if (mine[k].empty()) {
+                    answer[k] = '-';
+                } else if (mine[k] == b) {
+                    answer[k] = '-';
+                    ++refusals;
+                }
+            }
+            if (lines % LINESPERTURN == 0) NEXTTASK();
+        }
+        in.close();
+    }
+    ISLOCKBIDFILE[CN] = false;
+    return answer;
+}
+
+}  // namespace sola

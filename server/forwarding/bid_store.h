@@ -1,0 +1,31 @@
+// The store of bulletin identifiers already seen, FWD.BID: the duplicate
+// test of a single posting, the duplicate screen of a batch of proposals,
+// and the filing of a new identifier.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/soladef.h"
+
+namespace sola {
+
+// Entry i is set while task i reads FWD.BID across yields; entry 0 also
+// during the daily purge. BIDAPPEND waits until all are clear.
+inline PerPort<bool> ISLOCKBIDFILE{};
+
+// number + "_" + BBS_CALL, cut to 12.
+BIDSTR BIDDEFAULT(std::string_view number);
+// For a posting's send line: bid becomes the identifier after " $" (or the
+// default one); false when FWD.BID already holds it.
+bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number);
+// Files an identifier with today's date.
+void BIDAPPEND(const BIDSTR& bid);
+// The duplicate screen of a batch on port: "+" letters of answer become "="
+// (arriving elsewhere, or later in the batch) or "-" (already stored).
+std::string BIDDUPS(int port, std::string answer);
+
+// The identifier of an FWD.BID line: up to 12 characters from column 8.
+std::string_view BIDOFLINE(std::string_view line);
+
+}  // namespace sola
