@@ -24,6 +24,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace sola {
@@ -40,7 +41,9 @@ constexpr std::size_t kTaskStack = 1024 * 1024;
 constexpr int kIdleSleepMaxMs = 5;
 constexpr std::int32_t kTickWrap = 30000;
 
-std::array<ctx::fiber, kTasks + 1> slots;
+// Never destroyed: at the end of the program the tasks are abandoned where
+// they stand, not unwound.
+std::array<ctx::fiber, kTasks + 1>& slots = *new std::array<ctx::fiber, kTasks + 1>;
 bool created[kTasks] = {};
 int running = kMain;  // the slot now running
 
@@ -79,12 +82,19 @@ struct GuardedStack {
     ctx::stack_context allocate() {
         const platform::StackArea a = platform::allocate_task_stack(kTaskStack, task);
         bounds[task] = {static_cast<char*>(a.top) - a.size, a.size};
+#if defined(__SANITIZE_ADDRESS__)
+        // What an abandoned task holds is still reachable, not leaked.
+        __lsan_register_root_region(bounds[task].bottom, a.size);
+#endif
         ctx::stack_context sc;
         sc.sp = a.top;
         sc.size = a.size;
         return sc;
     }
     void deallocate(ctx::stack_context& sc) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_unregister_root_region(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
         platform::free_task_stack(platform::StackArea{sc.sp, sc.size});
     }
 };

@@ -1,0 +1,17 @@
+// The housekeeping loop. Each turn first runs what is due, then yields; the
+// board re-assignment (RELOCATEFLG) and the daily expiry (DELETEFLG or a
+// new day) join this loop with the pieces that do them.
+#include "server/core/housekeeping.h"
+
+#include "server/core/scheduler.h"
+
+namespace sola {
+
+void HOUSEKEEPTASK() {
+    for (;;) {
+        WAITING();
+        NEXTTASK();
+    }
+}
+
+}  // namespace sola

@@ -1,0 +1,27 @@
+// The server program: its command line, start-up in its fixed order, the
+// dispatcher loop, and the two ends (immediate, orderly).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sola {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    std::string error;                // an unknown option
+    std::vector<std::string> speeds;  // positional, in order (at most three used)
+};
+
+// Options begin with "--" and never shift the positional speeds.
+CommandLine PARSECOMMANDLINE(int argc, const char* const* argv);
+
+// BAUDRATE of ports 1..3 from the positional speeds: 9600 when missing, a
+// value that is not a number gives 0.
+void SETBAUDRATES(const std::vector<std::string>& speeds);
+
+// The whole program; returns the exit code.
+int SOLAMAIN(int argc, const char* const* argv);
+
+}  // namespace sola
