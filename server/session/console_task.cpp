@@ -1,14 +1,16 @@
 // A stand-in console task until the session code replaces it: it only
-// waits. The console's own TNC counts as ready from start-up.
+// waits, and takes the keys that arrive (they mean nothing yet) so that the
+// keyboard does not keep the idle sleep awake.
 #include "server/session/console_task.h"
 
-#include "common/soladef.h"
+#include "common/console.h"
 #include "server/core/scheduler.h"
 
 namespace sola {
 
 void CONSOLETASK() {
     for (;;) {
+        while (KEYPRESSED()) READKEY();
         WAITING();
         NEXTTASK();
     }
