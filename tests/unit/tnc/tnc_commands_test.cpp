@@ -1,0 +1,209 @@
+// What the server sends to a TNC: commands by kind of TNC, the pending
+// CONOK request, the escape to command mode and the switch to transparent
+// mode, and the command files with their reset words.
+#include "server/tnc/tnc_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "common/soladef.h"
+#include "server/tnc/tnc_command_file.h"
+#include "tnc/port_harness.h"
+
+namespace sola {
+namespace {
+
+using testing::PortHarness;
+
+TEST(TncCommand, CtrlCFirstExceptOnKind4AndNothingOnADirectLine) {
+    const struct {
+        int kind;
+        const char* sent;
+    } cases[] = {{1,
+                  "\x03"
+                  "CONOK ON\r"},
+                 {2,
+                  "\x03"
+                  "CONOK ON\r"},
+                 {4, "CONOK ON\r"},
+                 {255, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PortHarness h;
+        KINDOFTNC[1] = static_cast<std::uint8_t>(c.kind);
+        h.run([] { TNCCOMMAND("CONOK ON"); });
+        EXPECT_EQ(h.sent, c.sent);
+    }
+}
+
+TEST(TncCommand, WhatTheTncSaidBeforeIsReadFirst) {
+    PortHarness h;
+    h.tnc().inject("CONOK was OFF\r\ncmd:");
+    h.run([] { TNCCOMMAND("D"); });
+    EXPECT_EQ(h.sent,
+              "\x03"
+              "D\r");
+    EXPECT_EQ(h.tnc().waiting(), 0u);
+}
+
+TEST(ConokSet, SendsThePendingRequestAndClearsIt) {
+    const struct {
+        std::uint8_t request;
+        const char* sent;
+    } cases[] = {{0, ""},
+                 {1,
+                  "\x03"
+                  "CONOK ON\r"},
+                 {2,
+                  "\x03"
+                  "CONOK OFF\r"},
+                 {3, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.request});
+        PortHarness h;
+        CONYESNO[1] = c.request;
+        h.run([] { CONOKSET(); });
+        EXPECT_EQ(h.sent, c.sent);
+        EXPECT_EQ(CONYESNO[1], 0);
+    }
+}
+
+// The console's shutdown key may queue "CONOK OFF" while "CONOK ON" is
+// still going out; that request must survive for the next turn.
+TEST(ConokSet, ARequestMadeWhileSendingStaysPending) {
+    PortHarness h;
+    CONYESNO[1] = 1;
+    h.on_sent("\x03", [] { CONYESNO[1] = 2; });
+    h.run([] { CONOKSET(); });
+    EXPECT_EQ(h.sent,
+              "\x03"
+              "CONOK ON\r");
+    EXPECT_EQ(CONYESNO[1], 2);
+}
+
+TEST(CommandMode, EscapeIsRepeatedUntilTheTncAnswers) {
+    PortHarness h;
+    h.tnc().set_dcd(true);
+    h.on_sent("\x03\x03\x03", [] {});  // the first escape goes unanswered
+    h.reply("\x03\x03\x03", "\r\ncmd:");
+    h.run([] { COMMANDMODE(); });
+    EXPECT_EQ(h.sent, "\x03\x03\x03\x03\x03\x03");
+    EXPECT_TRUE(TNCMODE[1]);
+}
+
+TEST(CommandMode, WithoutALinkNothingIsSent) {
+    const struct {
+        int kind;
+        bool mode_after;
+    } cases[] = {{1, true}, {255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        PortHarness h;
+        KINDOFTNC[1] = static_cast<std::uint8_t>(c.kind);
+        h.tnc().set_dcd(c.kind == 255);
+        h.run([] { COMMANDMODE(); });
+        EXPECT_EQ(h.sent, "");
+        EXPECT_EQ(TNCMODE[1], c.mode_after);
+    }
+}
+
+TEST(TransMode, PromptIsReadThenTIsSent) {
+    PortHarness h;
+    TNCMODE[1] = true;
+    h.reply("\x03", "\r\ncmd:");
+    h.run([] { TRANSMODE(); });
+    EXPECT_EQ(h.sent, "\x03T\r");
+    EXPECT_FALSE(TNCMODE[1]);
+    EXPECT_EQ(h.tnc().waiting(), 0u);
+}
+
+class TncFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Short: PATH_TNC holds 38 bytes.
+        dir_ = "/tmp/sola_tnc_" + std::to_string(::getpid());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Sends name from a directory holding exactly files, as TNC kind.
+    std::string send(const std::map<std::string, std::string>& files, const char* name, int kind,
+                     PortHarness& h) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            std::filesystem::remove(entry.path());
+        for (const auto& [file, text] : files) {
+            std::FILE* f = std::fopen((dir_ / file).c_str(), "wb");
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        PATH_TNC = dir_.string() + "/";
+        KINDOFTNC[1] = static_cast<std::uint8_t>(kind);
+        h.run([name] { SENDTNCFILE(name); });
+        return h.sent;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(TncFile, LinesAreSentAsWrittenExceptTheResetWords) {
+    PortHarness h;
+    h.reply("restart\r", "TNC-2\r\n");  // the TNC signs on after a reset
+    h.reply("\x03RESTART\r", "TNC-2\r\n");
+    const std::string sent = send(
+        {{"PORT1.tnc", "MYCALL QA9BBS\r\nrestart\r\n RESTART\r\n\r\nRESET\r\n"}}, "PORT1", 1, h);
+    EXPECT_EQ(sent,
+              "\x03MYCALL QA9BBS\r"
+              "\x03restart\r"
+              "\x03 RESTART\r"
+              "\x03\r"
+              "\x03RESTART\r");
+}
+
+TEST_F(TncFile, Kind4GetsResetAndNoCtrlC) {
+    PortHarness h;
+    h.reply("RESET\r", "cmd:");
+    h.reply("reset\r", "cmd:");
+    EXPECT_EQ(send({{"PORT1.tnc", "restart\nreset\nCONOK ON\n"}}, "PORT1", 4, h),
+              "RESET\rreset\rCONOK ON\r");
+}
+
+TEST_F(TncFile, FallsBackToStartFile) {
+    const std::string long_line(300, 'b');
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> files;
+        const char* send;
+        std::string sent;
+    } cases[] = {
+        {"the named file",
+         {{"PORT2.tnc", "A\n"}, {"start.tnc", "S\n"}},
+         "PORT2",
+         "\x03"
+         "A\r"},
+        {"found without regard to case",
+         {{"port2.TNC", "A\n"}},
+         "PORT2",
+         "\x03"
+         "A\r"},
+        {"start.tnc when it is missing", {{"start.tnc", "S\n"}}, "PORT2", "\x03S\r"},
+        {"nothing when both are missing", {}, "END", ""},
+        {"a line is cut to 255 bytes",
+         {{"END.tnc", long_line}},
+         "END",
+         "\x03" + long_line.substr(0, 255) + "\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortHarness h;
+        EXPECT_EQ(send(c.files, c.send, 1, h), c.sent);
+    }
+}
+
+}  // namespace
+}  // namespace sola
