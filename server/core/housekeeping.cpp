@@ -3,12 +3,15 @@
 // new day) join this loop with the pieces that do them.
 #include "server/core/housekeeping.h"
 
+#include "common/soladef.h"
 #include "server/core/scheduler.h"
+#include "server/forwarding/expiry.h"
 
 namespace sola {
 
 void HOUSEKEEPTASK() {
     for (;;) {
+        if (DELETEFLG || NEWDAY()) EXPIRE();
         WAITING();
         NEXTTASK();
     }

@@ -12,12 +12,15 @@
 #include "common/numbers.h"
 #include "common/soladef.h"
 #include "common/texts.h"
+#include "platform/dir_lock.h"
 #include "platform/files.h"
 #include "platform/stop_signals.h"
 #include "server/core/config.h"
 #include "server/core/housekeeping.h"
 #include "server/core/scheduler.h"
 #include "server/core/status_screen.h"
+#include "server/forwarding/bid_store.h"
+#include "server/messages/message_index.h"
 #include "server/session/console_task.h"
 #include "server/session/port_task.h"
 
@@ -85,6 +88,7 @@ int SOLAMAIN(int argc, const char* const* argv) {
     CONSOLEINIT(cl.headless ? ConsoleMode::Headless : ConsoleMode::Terminal);
     platform::install_stop_signals();
     SHUTDOWNFLG = DELETEFLG = RELOCATEFLG = false;
+    ISLOCKBIDFILE.fill(false);
     // 2. to 5.
     SETBAUDRATES(cl.speeds);
     VERSION = "1.98h";
@@ -105,6 +109,12 @@ int SOLAMAIN(int argc, const char* const* argv) {
     if (!configured)
         std::fprintf(stderr, "sola: cannot open %s in %s\n", CONFIGFILE,
                      platform::current_directory().c_str());
+    // One server per data directory: a second one would corrupt the files.
+    if (std::string why; !platform::lock_data_directory(PATH_DAT, why)) {
+        CONSOLEDONE();
+        std::fprintf(stderr, "sola: %s\n", why.c_str());
+        return 1;
+    }
     // 11. The five tasks.
     CREATETASK(CONSOLETASK, 0);
     for (int n = 1; n <= 3; ++n) CREATETASK(PORTTASK, n);
@@ -116,8 +126,8 @@ int SOLAMAIN(int argc, const char* const* argv) {
     CN = 0;
     GOTOXY(40, 8);
     WRITE(PMB ? "Use PMB" : "Use BBS");
-    // 16. The message index (with the reject list) is loaded here once the
-    // message directory is built.
+    // 16. The message index, then the reject list.
+    LOADINDEX();
 
     DISPATCH();
 
