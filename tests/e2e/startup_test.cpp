@@ -1,0 +1,104 @@
+// The server started as a sysop starts it: without a configuration, with a
+// fresh one, and ended by a service manager's SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace sola::e2e {
+namespace {
+
+std::string last_line(const std::string& out) {
+    std::string s = out;
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    const std::size_t nl = s.rfind('\n');
+    return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
+ProcessOptions sola_in(const TempDir& dir) {
+    ProcessOptions o;
+    o.program = program_path("sola");
+    o.args = {"--headless"};
+    o.cwd = dir.path();
+    o.stdin_pipe = false;
+    return o;
+}
+
+// Runs sola until it has made MSG9 (start-up done), then ends it with SIGTERM.
+int run_until_started(const TempDir& dir, const std::string& msg9, std::string* out = nullptr) {
+    Process p(sola_in(dir));
+    for (int i = 0; i < 500 && !dir.is_dir(msg9) && p.running(); ++i) p.wait(10);
+    p.signal(SIGTERM);
+    const auto rc = p.wait(10000);
+    EXPECT_TRUE(rc.has_value());
+    if (out) *out = p.out();
+    return rc.value_or(-1);
+}
+
+// The message directories among a directory's entries, in any case.
+std::vector<std::string> msg_dirs(const TempDir& dir, const std::string& where = ".") {
+    std::vector<std::string> names;
+    for (const auto& n : dir.list(where))
+        if (n.size() == 4 && (n.rfind("MSG", 0) == 0 || n.rfind("msg", 0) == 0) &&
+            std::isdigit(static_cast<unsigned char>(n[3])))
+            names.push_back(n);
+    return names;
+}
+
+const std::vector<std::string> kMsgDirs = {"MSG0", "MSG1", "MSG2", "MSG3", "MSG4",
+                                           "MSG5", "MSG6", "MSG7", "MSG8", "MSG9"};
+
+TEST(Startup, WithoutConfigNamesTheFileAndEndsAfterOneCycle) {
+    TempDir dir;
+    Process p(sola_in(dir));
+    const auto rc = p.wait(10000);
+    ASSERT_TRUE(rc.has_value()) << "sola did not end by itself";
+    EXPECT_EQ(*rc, 1);
+    EXPECT_NE(p.err().find("CONFIG.BBS"), std::string::npos) << p.err();
+    EXPECT_NE(p.err().find(dir.path()), std::string::npos) << p.err();
+    EXPECT_EQ(last_line(p.out()), "EXist SOLA....");
+    EXPECT_TRUE(msg_dirs(dir).empty()) << "no message directory without a configuration";
+}
+
+TEST(Startup, CommentsOnlyConfigMakesTheMessageDirectoriesAndSigtermEndsCleanly) {
+    TempDir dir;
+    dir.write("CONFIG.BBS", "; a new installation\r\n");
+    std::string out;
+    EXPECT_EQ(run_until_started(dir, "MSG9", &out), 0);
+    EXPECT_EQ(last_line(out), "EXist SOLA....");
+    EXPECT_EQ(msg_dirs(dir), kMsgDirs);
+}
+
+TEST(Startup, MessagePathWithAnExistingLowerCaseDirectory) {
+    TempDir dir;
+    dir.write("CONFIG.BBS", "MSG msgs/\n");
+    dir.make_dir("msgs/msg3");
+    EXPECT_EQ(run_until_started(dir, "msgs/MSG9"), 0);
+    std::vector<std::string> want = kMsgDirs;
+    want[3] = "msg3";
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dir.list("msgs"), want);
+    EXPECT_TRUE(msg_dirs(dir).empty()) << "none beside CONFIG.BBS";
+}
+
+TEST(Startup, HelpAndAnUnknownOption) {
+    TempDir dir;
+    ProcessOptions o = sola_in(dir);
+    o.args = {"--help"};
+    Process help(o);
+    EXPECT_EQ(help.wait(10000), 0);
+    EXPECT_NE(help.out().find("usage: sola"), std::string::npos);
+
+    o.args = {"--nonsense"};
+    Process bad(o);
+    EXPECT_EQ(bad.wait(10000), 2);
+    EXPECT_NE(bad.err().find("unknown option --nonsense"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sola::e2e
