@@ -1,0 +1,74 @@
+// The serial side of one simulated TNC as an RFC 2217 server on a loopback
+// port, so that a BBS reaches it exactly as it would reach a TNC behind a
+// remote serial port. One client at a time; a new client replaces the old.
+// Speed and line settings are accepted and answered with the value in
+// effect, and the TNC's modem lines (DSR powered, CD link up, CTS buffer not
+// full) are reported once option 44 is agreed and on every change after.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/serial/telnet_codec.h"
+#include "sim/clock.h"
+#include "sim/net.h"
+#include "sim/tnc.h"
+
+namespace sola::sim {
+
+class ComPortServer {
+  public:
+    ComPortServer(Tnc& tnc, int port);
+
+    int port() const { return listener_.port(); }
+    int listen_fd() const { return listener_.fd(); }
+    int client_fd() const { return client_ ? client_->fd() : -1; }
+    bool wants_write() const { return client_ && client_->wants_write(); }
+    bool has_client() const { return client_ != nullptr; }
+
+    void accept_client();
+    void client_readable(Ms now);
+    void client_writable();
+    // Moves the TNC's output and any modem-line change to the client.
+    void pump(Ms now);
+
+    // What the client has set, as a test or the control port sees it.
+    struct Settings {
+        std::uint32_t baud = 9600;
+        std::uint8_t datasize = 8;
+        std::uint8_t parity = platform::telnet::cpo::PARITY_NONE;
+        std::uint8_t stopsize = platform::telnet::cpo::STOPSIZE_1;
+        std::uint8_t flow = platform::telnet::cpo::CONTROL_FLOW_NONE;
+        std::uint8_t inflow = platform::telnet::cpo::CONTROL_INFLOW_NONE;
+        std::uint8_t dtr = platform::telnet::cpo::CONTROL_DTR_ON;
+        std::uint8_t rts = platform::telnet::cpo::CONTROL_RTS_ON;
+        std::uint8_t brk = platform::telnet::cpo::CONTROL_BREAK_OFF;
+        std::uint8_t modem_mask = 0xFF;
+        std::uint8_t line_mask = 0;
+    };
+    const Settings& settings() const { return settings_; }
+
+  private:
+    void drop_client();
+    void comport(std::uint8_t cmd, const platform::telnet::Bytes& value, Ms now);
+    void control(std::uint8_t v, Ms now);
+    void reply(std::uint8_t cmd, std::uint8_t v);
+    std::uint8_t modem_bits();
+    void send_wire();
+    bool output_held() const;
+
+    Tnc& tnc_;
+    Listener listener_;
+    std::unique_ptr<Connection> client_;
+    platform::telnet::Decoder decoder_;
+    platform::telnet::Options options_;
+    platform::telnet::Bytes wire_;  // encoded bytes not yet handed to the socket
+    Settings settings_;
+    bool notified_ = false;
+    std::uint8_t last_modem_ = 0;
+    bool suspended_ = false;
+};
+
+}  // namespace sola::sim

@@ -1,0 +1,51 @@
+// Loopback TCP for the simulator: a listening socket on 127.0.0.1 and a
+// non-blocking connection with its unsent bytes. Nothing here ever waits;
+// the program's poll loop says when a descriptor is ready.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sola::sim {
+
+// A listening socket on 127.0.0.1; port 0 picks a free port.
+class Listener {
+  public:
+    explicit Listener(int port);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    int fd() const { return fd_; }
+    int port() const { return port_; }
+    // A new connection's descriptor, or -1 when none is waiting.
+    int accept_one() const;
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+class Connection {
+  public:
+    explicit Connection(int fd);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    int fd() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
+    // Reads what is there; false once the peer has closed or failed.
+    bool read_some(std::string& into);
+    void write(std::string_view bytes);
+    // Sends what the socket takes now; false when the peer is gone.
+    bool flush();
+    bool wants_write() const { return !outbuf_.empty(); }
+    void close();
+
+  private:
+    int fd_ = -1;
+    std::string outbuf_;
+};
+
+}  // namespace sola::sim

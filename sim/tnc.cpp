@@ -1,0 +1,267 @@
+// The simulated TNC's serial side and its station on the air: modes, the
+// host output with its delay and silence faults, link reports, restart and
+// power. The command interpreter is in tnc_commands.cpp.
+#include "sim/tnc.h"
+
+#include <algorithm>
+
+#include "sim/callsign.h"
+
+namespace sola::sim {
+
+Tnc::Tnc(Radio& radio, std::string mycall, Ms now)
+    : radio_(radio), mycall_(mycall), rom_mycall_(std::move(mycall)), params_(default_params()) {
+    now_ = now;
+    radio_.attach(this);
+}
+
+Tnc::~Tnc() {
+    radio_.detach(this, now_);
+}
+
+std::string Tnc::param(const std::string& name) const {
+    const auto it = params_.find(name);
+    return it == params_.end() ? std::string() : it->second;
+}
+
+namespace {
+
+long parse_number(const std::string& v) {
+    if (v.empty()) return 0;
+    try {
+        if (v[0] == '$') return std::stol(v.substr(1), nullptr, 16);
+        return std::stol(v);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+long Tnc::number(const char* name) const {
+    return parse_number(param(name));
+}
+
+unsigned char Tnc::char_param(const char* name) const {
+    return static_cast<unsigned char>(number(name) & 0xFF);
+}
+
+void Tnc::clear_transcripts() {
+    from_host_.clear();
+    to_host_.clear();
+}
+
+// --- output towards the host ---
+
+void Tnc::out(std::string_view text) {
+    if (!powered_ || silent_ || text.empty()) return;
+    const Ms release = now_ + delay_;
+    if (!pending_out_.empty() && pending_out_.back().first == release) {
+        pending_out_.back().second += text;
+    } else {
+        pending_out_.emplace_back(release, std::string(text));
+    }
+    at_line_start_ = text.back() == '\r' || text.back() == '\n';
+}
+
+void Tnc::eol() {
+    out(flag("AUTOLF") ? "\r\n" : "\r");
+}
+
+void Tnc::line(std::string_view text) {
+    out(text);
+    eol();
+}
+
+void Tnc::fresh_line() {
+    if (!at_line_start_) eol();
+}
+
+// A report interrupts whatever the host sees, on a line of its own.
+void Tnc::report(std::string_view text) {
+    fresh_line();
+    line(text);
+}
+
+void Tnc::echo(std::string_view text) {
+    if (flag("ECHO")) out(text);
+}
+
+std::string Tnc::take_host_output(Ms now) {
+    std::string r;
+    while (!pending_out_.empty() && pending_out_.front().first <= now) {
+        r += pending_out_.front().second;
+        pending_out_.pop_front();
+    }
+    to_host_ += r;
+    return r;
+}
+
+// --- input from the host ---
+
+void Tnc::host_input(std::string_view bytes, Ms now) {
+    now_ = now;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        from_host_ += ch;
+        if (!powered_) continue;
+        switch (mode_) {
+            case Mode::Transparent: {
+                tick(now);
+                if (mode_ != Mode::Transparent) {
+                    command_byte(b, now);
+                    break;
+                }
+                send_air(guard_.feed(b, now), now);
+                break;
+            }
+            case Mode::Converse:
+                converse_byte(b, now);
+                break;
+            case Mode::Command:
+                command_byte(b, now);
+                break;
+        }
+    }
+}
+
+void Tnc::host_break(Ms now) {
+    now_ = now;
+    if (powered_ && mode_ == Mode::Transparent) to_command_mode();
+}
+
+void Tnc::tick(Ms now) {
+    now_ = now;
+    if (mode_ != Mode::Transparent) return;
+    const EscapeGuard::Result r = guard_.poll(now);
+    send_air(r.data, now);
+    if (r.escape) to_command_mode();
+}
+
+Ms Tnc::next_deadline() const {
+    Ms next = mode_ == Mode::Transparent ? guard_.deadline() : NEVER;
+    if (!pending_out_.empty()) next = std::min(next, pending_out_.front().first);
+    return next;
+}
+
+Tnc::Lines Tnc::lines() {
+    const std::size_t queued = radio_.queued_from(this);
+    if (cts_ && queued >= CTS_OFF_AT) cts_ = false;
+    if (!cts_ && queued <= CTS_ON_AT) cts_ = true;
+    return Lines{powered_, powered_ && state_ == State::Connected, powered_ && cts_};
+}
+
+void Tnc::send_air(std::string_view data, Ms now) {
+    if (state_ == State::Connected && !data.empty()) radio_.send(this, data, now);
+}
+
+// --- modes ---
+
+void Tnc::enter_data_mode(Mode m, Ms now) {
+    mode_ = m;
+    line_.clear();
+    pass_next_ = false;
+    if (m == Mode::Transparent) guard_.start(now, number("CMDTIME") * 1000);
+}
+
+void Tnc::to_command_mode() {
+    mode_ = Mode::Command;
+    line_.clear();
+    pass_next_ = false;
+    fresh_line();
+    prompt();
+}
+
+void Tnc::restart(bool defaults, Ms now) {
+    radio_.drop(this, now);
+    state_ = State::Disconnected;
+    remote_.clear();
+    target_.clear();
+    mode_ = Mode::Command;
+    line_.clear();
+    pass_next_ = false;
+    clock_base_.reset();
+    pending_out_.clear();
+    cts_ = true;
+    if (defaults) {
+        params_ = default_params();
+        mycall_ = rom_mycall_;
+        btext_.clear();
+    }
+    at_line_start_ = true;
+    eol();
+    line("TNC-2 simulator (tncsim) " + mycall_);
+    prompt();
+}
+
+void Tnc::power(bool on, Ms now) {
+    now_ = now;
+    if (on == powered_) return;
+    if (!on) {
+        radio_.drop(this, now);
+        state_ = State::Disconnected;
+        remote_.clear();
+        pending_out_.clear();
+        powered_ = false;
+        return;
+    }
+    powered_ = true;
+    restart(false, now);
+}
+
+// --- the air ---
+
+Peer::Answer Tnc::answer(const std::string& from) {
+    if (!powered_) return Answer::Silent;
+    if (refuse_ || !flag("CONOK") || state_ != State::Disconnected) {
+        report("*** connect request: " + from);
+        return Answer::Busy;
+    }
+    return Answer::Accept;
+}
+
+void Tnc::link_up(const std::string& remote, const std::vector<std::string>& via, Ms now) {
+    now_ = now;
+    state_ = State::Connected;
+    remote_ = remote;
+    via_ = via_text(via);
+    report("*** CONNECTED to " + remote + via_);
+    if (mode_ == Mode::Command && !flag("NOMODE")) {
+        enter_data_mode(param("CONMODE").starts_with("T") ? Mode::Transparent : Mode::Converse,
+                        now);
+    }
+}
+
+void Tnc::link_down(LinkEnd why, Ms now) {
+    now_ = now;
+    const bool in_data_mode = mode_ != Mode::Command;
+    state_ = State::Disconnected;
+    remote_.clear();
+    via_.clear();
+    if (why == LinkEnd::Busy) report("*** " + target_ + " busy");
+    if (why == LinkEnd::RetryExceeded) report("*** retry count exceeded");
+    report("*** DISCONNECTED");
+    // NEWMODE ON: the end of a link brings the TNC back to command mode.
+    if (in_data_mode && flag("NEWMODE")) {
+        mode_ = Mode::Command;
+        line_.clear();
+        pass_next_ = false;
+        prompt();
+    }
+}
+
+void Tnc::receive(std::string_view data, Ms now) {
+    now_ = now;
+    if (mode_ == Mode::Transparent) {
+        out(data);
+        return;
+    }
+    std::string shown;
+    for (const char c : data) {
+        shown += c;
+        if (c == '\r' && flag("AUTOLF")) shown += '\n';
+    }
+    out(shown);
+}
+
+}  // namespace sola::sim

@@ -1,0 +1,62 @@
+// The command-word table of the simulated TNC.
+#include "sim/tnc_params.h"
+
+#include <array>
+#include <cctype>
+
+namespace sola::sim {
+
+namespace {
+
+constexpr std::array<WordInfo, 50> WORDS{{
+    {"CONNECT", 1, Word::Connect, ""},      {"DISCONNECT", 1, Word::Disconnect, ""},
+    {"CONVERSE", 4, Word::Converse, ""},    {"K", 1, Word::Converse, ""},
+    {"TRANS", 1, Word::Trans, ""},          {"RESTART", 7, Word::Restart, ""},
+    {"RESET", 5, Word::Reset, ""},          {"DAYTIME", 2, Word::Daytime, ""},
+    {"BTEXT", 2, Word::Btext, ""},          {"MYCALL", 2, Word::Mycall, ""},
+    {"AUTOLF", 2, Word::Bool, "ON"},        {"BEACON", 1, Word::Text, "EVERY 0"},
+    {"CONOK", 4, Word::Bool, "ON"},         {"CONMODE", 4, Word::Text, "CONVERS"},
+    {"CONSTAMP", 4, Word::Bool, "OFF"},     {"CMDTIME", 2, Word::Number, "1"},
+    {"CANLINE", 2, Word::Number, "$18"},    {"COMMAND", 3, Word::Number, "$03"},
+    {"CHECK", 2, Word::Number, "30"},       {"CR", 2, Word::Bool, "ON"},
+    {"DAYSTAMP", 4, Word::Bool, "OFF"},     {"DIGIPEAT", 3, Word::Bool, "ON"},
+    {"DWAIT", 2, Word::Number, "16"},       {"ECHO", 1, Word::Bool, "ON"},
+    {"FRACK", 2, Word::Number, "3"},        {"FLOW", 1, Word::Bool, "ON"},
+    {"HEADERLN", 2, Word::Bool, "OFF"},     {"HID", 2, Word::Bool, "OFF"},
+    {"LFADD", 2, Word::Bool, "OFF"},        {"MONITOR", 1, Word::Bool, "ON"},
+    {"MYALIAS", 3, Word::Text, ""},         {"MALL", 2, Word::Bool, "ON"},
+    {"MAXFRAME", 3, Word::Number, "4"},     {"MCON", 2, Word::Bool, "OFF"},
+    {"MRPT", 2, Word::Bool, "ON"},          {"NEWMODE", 2, Word::Bool, "ON"},
+    {"NOMODE", 2, Word::Bool, "OFF"},       {"PACLEN", 1, Word::Number, "128"},
+    {"PACTIME", 4, Word::Text, "AFTER 10"}, {"PASS", 3, Word::Number, "$16"},
+    {"PERSIST", 2, Word::Number, "63"},     {"RETRY", 3, Word::Number, "10"},
+    {"RESPTIME", 4, Word::Number, "5"},     {"SENDPAC", 2, Word::Number, "$0D"},
+    {"SLOTTIME", 2, Word::Number, "3"},     {"TXDELAY", 2, Word::Number, "33"},
+    {"UNPROTO", 1, Word::Text, "CQ"},       {"USERS", 2, Word::Number, "1"},
+    {"XFLOW", 1, Word::Bool, "ON"},         {"8BITCONV", 2, Word::Bool, "OFF"},
+}};
+
+}  // namespace
+
+const WordInfo* find_word(std::string_view text) {
+    std::string w(text);
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string_view word = w;
+    for (const WordInfo& info : WORDS) {
+        const std::string_view name = info.name;
+        if (word.size() >= info.shortest && name.starts_with(word)) return &info;
+    }
+    return nullptr;
+}
+
+ParamValues default_params() {
+    ParamValues v;
+    for (const WordInfo& info : WORDS) {
+        if (info.kind == Word::Bool || info.kind == Word::Number || info.kind == Word::Text) {
+            v[info.name] = info.initial;
+        }
+    }
+    return v;
+}
+
+}  // namespace sola::sim
