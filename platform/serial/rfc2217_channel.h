@@ -19,9 +19,9 @@ class Rfc2217Channel final : public StreamChannel {
     void flush() override;
     // Until the server first reports its lines, DSR and CTS count as on and
     // carrier as off, as for a device that cannot tell.
-    bool cts() override { return (modem_ & telnet::cpo::MODEM_CTS) != 0; }
-    bool dcd() override { return (modem_ & telnet::cpo::MODEM_CD) != 0; }
-    bool dsr() override { return (modem_ & telnet::cpo::MODEM_DSR) != 0; }
+    bool cts() override { return line(telnet::cpo::MODEM_CTS); }
+    bool dcd() override { return line(telnet::cpo::MODEM_CD); }
+    bool dsr() override { return line(telnet::cpo::MODEM_DSR); }
     bool tx_ready() override { return StreamChannel::tx_ready() && !suspended_; }
     bool overrun() override { return overrun_; }
     void reset_errors() override { overrun_ = false; }
@@ -35,6 +35,11 @@ class Rfc2217Channel final : public StreamChannel {
     void on_input(std::span<const std::uint8_t> in, std::deque<std::uint8_t>& rx) override;
     void encode(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& wire) override;
     void handle(const telnet::Event& e);
+    // A line as last reported; reads what has arrived first.
+    bool line(std::uint8_t bit) {
+        pump();
+        return (modem_ & bit) != 0;
+    }
     bool comport() const { return up() && options_.local(telnet::OPT_COMPORT); }
     void send_comport(std::uint8_t cmd, std::span<const std::uint8_t> value);
     void send_comport(std::uint8_t cmd, std::uint8_t value);

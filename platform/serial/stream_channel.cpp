@@ -83,7 +83,7 @@ void StreamChannel::drop() {
     pause_ = std::min(pause_ * 2, MAX_PAUSE);
 }
 
-void StreamChannel::pump() {
+void StreamChannel::pump(bool for_data) {
     if (state_ == State::Down) {
         if (std::chrono::steady_clock::now() < next_attempt_) return;
         start_connect();
@@ -100,15 +100,23 @@ void StreamChannel::pump() {
         finish_connect();
     }
     if (state_ != State::Up) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (for_data || now - last_recv_ >= RECV_GAP) {
+        last_recv_ = now;
+        receive();
+        if (state_ != State::Up) return;
+    }
+    flush_out();
+}
+
+void StreamChannel::receive() {
     std::uint8_t buf[READ_CHUNK];
     const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
     if (n > 0) {
         on_input(std::span<const std::uint8_t>(buf, static_cast<std::size_t>(n)), rx_);
     } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
         drop();
-        return;
     }
-    flush_out();
 }
 
 void StreamChannel::flush_out() {
@@ -150,12 +158,12 @@ void StreamChannel::flush() {
 }
 
 std::size_t StreamChannel::waiting() {
-    if (rx_.empty()) pump();
+    if (rx_.empty()) pump(true);
     return rx_.size();
 }
 
 bool StreamChannel::read_byte(std::uint8_t& b) {
-    if (rx_.empty()) pump();
+    if (rx_.empty()) pump(true);
     if (rx_.empty()) return false;
     b = rx_.front();
     rx_.pop_front();

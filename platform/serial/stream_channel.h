@@ -60,8 +60,10 @@ class StreamChannel : public Channel {
     // Protocol bytes: they go out even while the data is held.
     void send_control(std::span<const std::uint8_t> bytes);
     // Reads what has arrived and writes what is pending; connects first
-    // when the time for the next attempt has come.
-    void pump();
+    // when the time for the next attempt has come. The line tests come many
+    // times per byte sent, so without for_data the socket is read at most
+    // once per RECV_GAP.
+    void pump(bool for_data = false);
 
   private:
     enum class State { Down, Connecting, Up };
@@ -69,12 +71,15 @@ class StreamChannel : public Channel {
     void finish_connect();
     void drop();
     void flush_out();
+    void receive();
 
     std::string host_, port_;
     int fd_ = -1;
     State state_ = State::Down;
     std::chrono::steady_clock::time_point next_attempt_{};
     std::chrono::milliseconds pause_ = FIRST_PAUSE;
+    std::chrono::steady_clock::time_point last_recv_{};
+    static constexpr std::chrono::microseconds RECV_GAP{200};
     std::deque<std::uint8_t> rx_;
     std::vector<std::uint8_t> out_;     // wire bytes not yet taken by the socket
     std::vector<std::uint8_t> queued_;  // data bytes written while held
