@@ -12,6 +12,10 @@ bool is_sjis_trail(std::uint8_t b) {
     return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
+Cell blank_of(Cell c) {
+    return Cell{' ', static_cast<std::uint8_t>(c.attr & COLOUR_MASK)};
+}
+
 }  // namespace
 
 ScreenModel::ScreenModel() {
@@ -40,7 +44,7 @@ void ScreenModel::set_window(int x1, int y1, int x2, int y2) {
     b.win = TextWindow{x1, y1, x2, y2};
     b.cx = x1;
     b.cy = y1;
-    ++b.version;
+    cursor_moved(b);
 }
 
 void ScreenModel::clear_window() {
@@ -60,9 +64,10 @@ void ScreenModel::go_to(int x, int y) {
     const int ay = b.win.y1 + y - 1;
     if (x < 1 || y < 1 || ax > b.win.x2 || ay > b.win.y2) return;
     b.trail_due = false;
+    if (b.cx == ax && b.cy == ay) return;
     b.cx = ax;
     b.cy = ay;
-    ++b.version;
+    cursor_moved(b);
 }
 
 int ScreenModel::where_x() const {
@@ -78,6 +83,7 @@ void ScreenModel::set_colour(int colour) {
 
 void ScreenModel::write(std::string_view bytes) {
     Bank& b = cur();
+    const int cx = b.cx, cy = b.cy;
     for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (b.trail_due) {
@@ -88,7 +94,7 @@ void ScreenModel::write(std::string_view bytes) {
                 continue;
             }
             // The lead byte stays alone; the renderer shows it as a bad byte.
-            b.cells[index(b.cx - 1, b.cy)].attr &= COLOUR_MASK;
+            drop_lead_flag(b, b.cx - 1, b.cy);
         }
         switch (byte) {
             case 0x07:
@@ -119,18 +125,18 @@ void ScreenModel::write(std::string_view bytes) {
                 }
         }
     }
-    ++b.version;
+    if (b.cx != cx || b.cy != cy) cursor_moved(b);
 }
 
 void ScreenModel::end_line() {
     Bank& b = cur();
     if (b.trail_due) {
         b.trail_due = false;
-        b.cells[index(b.cx - 1, b.cy)].attr &= COLOUR_MASK;
+        drop_lead_flag(b, b.cx - 1, b.cy);
     }
     b.cx = b.win.x1;
     line_feed(b);
-    ++b.version;
+    cursor_moved(b);
 }
 
 void ScreenModel::set_cursor_visible(bool on) {
@@ -174,7 +180,25 @@ std::string ScreenModel::row_bytes(int bank, int y, int x1, int x2) const {
 
 void ScreenModel::put(Bank& b, std::uint8_t ch, std::uint8_t half) {
     if (half != TRAIL_HALF) unhalve(b, b.cx, b.cy);
-    b.cells[index(b.cx, b.cy)] = Cell{ch, static_cast<std::uint8_t>(b.colour | half)};
+    set(b, b.cx, b.cy, Cell{ch, static_cast<std::uint8_t>(b.colour | half)});
+}
+
+void ScreenModel::drop_lead_flag(Bank& b, int x, int y) {
+    const Cell c = b.cells[index(x, y)];
+    set(b, x, y, Cell{c.ch, static_cast<std::uint8_t>(c.attr & COLOUR_MASK)});
+}
+
+// Writing what a cell already holds changes nothing a renderer must draw.
+void ScreenModel::set(Bank& b, int x, int y, Cell c) {
+    Cell& old = b.cells[index(x, y)];
+    if (old.ch == c.ch && old.attr == c.attr) return;
+    old = c;
+    ++b.version;
+}
+
+// The cursor's place matters to a renderer only while the cursor shows.
+void ScreenModel::cursor_moved(Bank& b) {
+    if (cursor_visible_) ++b.version;
 }
 
 void ScreenModel::advance(Bank& b) {
@@ -197,6 +221,7 @@ void ScreenModel::scroll_up(Bank& b) {
         std::copy_n(&b.cells[index(w.x1, y + 1)], w.x2 - w.x1 + 1, &b.cells[index(w.x1, y)]);
     std::fill_n(&b.cells[index(w.x1, w.y2)], w.x2 - w.x1 + 1, Cell{' ', b.colour});
     mend_halves(b, w.x1, w.x2, w.y1, w.y2);
+    ++b.version;
 }
 
 // A character whose halves now lie on either side of a changed area's edge
@@ -208,10 +233,8 @@ void ScreenModel::mend_halves(Bank& b, int x1, int x2, int y1, int y2) {
             Cell* right = edge <= COLS ? &b.cells[index(edge, y)] : nullptr;
             const bool lead = left && (left->attr & LEAD_HALF);
             const bool trail = right && (right->attr & TRAIL_HALF);
-            if (lead && !trail)
-                *left = Cell{' ', static_cast<std::uint8_t>(left->attr & COLOUR_MASK)};
-            if (trail && !lead)
-                *right = Cell{' ', static_cast<std::uint8_t>(right->attr & COLOUR_MASK)};
+            if (lead && !trail) set(b, edge - 1, y, blank_of(*left));
+            if (trail && !lead) set(b, edge, y, blank_of(*right));
         }
     }
 }
@@ -220,15 +243,15 @@ void ScreenModel::mend_halves(Bank& b, int x1, int x2, int y1, int y2) {
 // to becomes a blank, so that no half character is left behind.
 void ScreenModel::unhalve(Bank& b, int x, int y) {
     if (x < 1 || x > COLS) return;
-    Cell& c = b.cells[index(x, y)];
+    const Cell c = b.cells[index(x, y)];
     if ((c.attr & LEAD_HALF) && x < COLS) {
-        Cell& t = b.cells[index(x + 1, y)];
-        if (t.attr & TRAIL_HALF) t = Cell{' ', static_cast<std::uint8_t>(t.attr & COLOUR_MASK)};
+        const Cell t = b.cells[index(x + 1, y)];
+        if (t.attr & TRAIL_HALF) set(b, x + 1, y, blank_of(t));
     } else if ((c.attr & TRAIL_HALF) && x > 1) {
-        Cell& l = b.cells[index(x - 1, y)];
-        if (l.attr & LEAD_HALF) l = Cell{' ', static_cast<std::uint8_t>(l.attr & COLOUR_MASK)};
+        const Cell l = b.cells[index(x - 1, y)];
+        if (l.attr & LEAD_HALF) set(b, x - 1, y, blank_of(l));
     }
-    c.attr &= COLOUR_MASK;
+    set(b, x, y, Cell{c.ch, static_cast<std::uint8_t>(c.attr & COLOUR_MASK)});
 }
 
 }  // namespace sola::platform

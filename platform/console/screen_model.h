@@ -76,8 +76,10 @@ class ScreenModel {
     int cursor_y(int bank) const { return banks_[bank].cy; }
     // The bytes of a row from column x1 to x2, as written (for tests).
     std::string row_bytes(int bank, int y, int x1 = 1, int x2 = COLS) const;
-    // Counts every change to a bank's cells or cursor, so that a renderer
-    // can tell cheaply whether there is anything new to draw.
+    // Counts the changes to a bank that a renderer would show (cells, and
+    // the cursor while it is visible), so that it can tell cheaply whether
+    // there is anything new to draw: rewriting a field with what it holds
+    // is not a change.
     std::uint64_t version(int bank) const { return banks_[bank].version; }
 
   private:
@@ -95,6 +97,9 @@ class ScreenModel {
     const Bank& cur() const { return banks_[shown_]; }
 
     void put(Bank& b, std::uint8_t ch, std::uint8_t half);
+    void set(Bank& b, int x, int y, Cell c);
+    void drop_lead_flag(Bank& b, int x, int y);
+    void cursor_moved(Bank& b);
     void advance(Bank& b);
     void line_feed(Bank& b);
     void scroll_up(Bank& b);

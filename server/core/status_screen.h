@@ -2,13 +2,21 @@
 // fields that each task refreshes on its own turn.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace sola {
 
 void DRAWFRAME();
 // Refreshes the running task's fields; returns at once unless the status
-// bank is meant to be seen.
+// bank is meant to be seen. Also lets the console draw what is due.
 void DISPSCREEN();
 // The free-memory field (column 64, row 6), also shown while the index loads.
 void SHOWFREEMEMORY();
+
+// The texts of the two figures, as they go on the screen.
+std::string disk_free_field(std::int64_t bytes);    // 11 columns
+std::string free_memory_field(std::int64_t bytes);  // 11 columns
+int disk_free_colour(std::int64_t bytes);
 
 }  // namespace sola

@@ -184,11 +184,27 @@ TEST_F(ScreenModelTest, SaveAndRestoreGiveBackTheSameCellsAndColours) {
     EXPECT_EQ(attr(5, 10), 6 | LEAD_HALF);
 }
 
-TEST_F(ScreenModelTest, VersionCountsChangesToTheBank) {
-    const auto v0 = m.version(0), v1 = m.version(1);
-    m.write("x");
+// The status fields are rewritten on every turn; only a real change may
+// cost the terminal a redraw.
+TEST_F(ScreenModelTest, VersionCountsOnlyVisibleChanges) {
+    m.set_cursor_visible(false);
+    const auto v1 = m.version(1);
+    m.go_to(20, 9);
+    m.write("12:00:00");
+    const auto v0 = m.version(0);
+    EXPECT_EQ(m.version(1), v1);  // the other bank did not change
+
+    m.go_to(20, 9);
+    m.write("12:00:00");
+    EXPECT_EQ(m.version(0), v0);  // the same text again, the cursor hidden
+    m.go_to(20, 9);
+    m.write("12:00:01");
     EXPECT_NE(m.version(0), v0);
-    EXPECT_EQ(m.version(1), v1);
+
+    m.set_cursor_visible(true);
+    const auto v = m.version(0);
+    m.go_to(1, 1);
+    EXPECT_NE(m.version(0), v);  // a visible cursor that moves is a change
 }
 
 }  // namespace
