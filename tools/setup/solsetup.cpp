@@ -176,7 +176,7 @@ int SOLSETUP(const std::vector<std::string>& args) {
     std::string why;
     if (!platform::lock_data_directory(values.PATHDAT.view(), why)) {
         CONSOLEDONE();
-        std::fprintf(stderr, "solsetup: %s; stop it first\n", why.c_str());
+        std::fprintf(stderr, "solsetup: %s\n", why.c_str());
         return 1;
     }
 

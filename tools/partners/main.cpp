@@ -1,0 +1,11 @@
+// sola_uty [directory]: registers forwarding partners in FWD.NUM.
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "tools/partners/sola_uty.h"
+
+int main(int argc, char** argv) {
+    sola::CONSOLEINIT(sola::ConsoleMode::Terminal);
+    return sola::uty::SOLA_UTY(std::vector<std::string>(argv + 1, argv + argc));
+}
