@@ -23,6 +23,7 @@
 #include "server/messages/message_index.h"
 #include "server/session/console_task.h"
 #include "server/session/port_task.h"
+#include "server/session/users.h"
 
 namespace sola {
 
@@ -121,7 +122,9 @@ int SOLAMAIN(int argc, const char* const* argv) {
     CREATETASK(HOUSEKEEPTASK, 4);
     // 12. From here on EXIST means that the server is to end.
     EXIST = !EXIST;
-    // 13. USER.DAT is loaded here once the user database is built.
+    // 13. USER.DAT, created on the first start (which then ends). Not in a
+    // directory that is no installation: no stray USER.DAT there.
+    if (configured) LOADUSERS();
     // 14. and 15.
     CN = 0;
     GOTOXY(40, 8);

@@ -68,6 +68,7 @@ TEST(Startup, WithoutConfigNamesTheFileAndEndsAfterOneCycle) {
 TEST(Startup, CommentsOnlyConfigMakesTheMessageDirectoriesAndSigtermEndsCleanly) {
     TempDir dir;
     dir.write("CONFIG.BBS", "; a new installation\r\n");
+    dir.write("USER.DAT", std::string(85, '\0'));  // past the first start, which ends at once
     std::string out;
     EXPECT_EQ(run_until_started(dir, "MSG9", &out), 0);
     EXPECT_EQ(last_line(out), "EXist SOLA....");

@@ -1,0 +1,56 @@
+// The first start of a new installation: the server finds no USER.DAT,
+// creates it with the console's "Sysop" record, asks for a restart and
+// ends; the next start runs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/process.h"
+
+namespace sola::e2e {
+namespace {
+
+void putstr(std::string& rec, std::size_t off, std::string_view s) {
+    rec[off] = static_cast<char>(s.size());
+    rec.replace(off + 1, s.size(), s);
+}
+
+TEST(FirstStart, CreatesUserDatWithTheSysopRecordAndAsksForARestart) {
+    TempDir dir;
+    dir.write("CONFIG.BBS",
+              "BBS QB1SOL-1\r\nNAME Sample Packet BBS Tokyo\r\nDAT dat\\\r\nMSG dat\\\r\n");
+    dir.make_dir("dat");
+    ProcessOptions o;
+    // A fixed moment, so that the first-login stamp is known.
+    o.program = "/usr/bin/faketime";
+    o.args = {"-f", "@2026-12-20 04:15:00", program_path("sola"), "--headless"};
+    o.env = {"ASAN_OPTIONS=verify_asan_link_order=0"};
+    o.cwd = dir.path();
+    o.stdin_pipe = false;
+    Process p(o);
+    ASSERT_EQ(p.wait(20000), 0) << p.err();
+    EXPECT_EQ(p.out(),
+              "dat\\USER.DAT が見つかりません。\n"
+              "USER.DAT を新しく作りました。再起動して下さい。\n");
+
+    // UHOMEBBS the first 6 of the BBS callsign, UNAME the first 16 of its
+    // name, port 0, never logged in, board B, normal mode.
+    std::string sysop(85, '\0');
+    putstr(sysop, 0, "Sysop");
+    putstr(sysop, 7, "QB1SOL");
+    putstr(sysop, 35, "Sample Packet BB");
+    putstr(sysop, 61, "2612200415");
+    putstr(sysop, 72, "9001010000");
+    sysop[83] = 'B';
+    sysop[84] = 1;
+    EXPECT_EQ(dir.read("dat/USER.DAT"), sysop);
+
+    o.program = program_path("sola");
+    o.args = {"--headless"};
+    o.stdin_pipe = true;
+    Process again(o);
+    EXPECT_FALSE(again.wait(1000).has_value()) << "the restarted server runs";
+}
+
+}  // namespace
+}  // namespace sola::e2e
