@@ -1,0 +1,147 @@
+// The server on a real terminal: tmux gives it an 80 x 25 UTF-8 terminal,
+// capture-pane reads back what a sysop would see, and stty tells whether
+// the terminal got its mode back after the server ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/process.h"
+
+namespace sola::e2e {
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// One tmux server of our own, on a socket in the scratch directory.
+class Tmux {
+  public:
+    explicit Tmux(const TempDir& dir) : sock_(dir / "tmux.sock") {
+        run(tmux() + " -f /dev/null new-session -d -x 80 -y 25 -s t 'env LANG=C.UTF-8 " +
+            "LC_ALL=C.UTF-8 TERM=screen sh' \\; set-option -g status off");
+    }
+    ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
+
+    std::string size() {
+        return run(tmux() + " display-message -p -t t '#{pane_width}x#{pane_height}'");
+    }
+    void type(const std::string& line) {
+        run(tmux() + " send-keys -t t -l " + quoted(line));
+        run(tmux() + " send-keys -t t Enter");
+    }
+    std::string screen() { return run(tmux() + " capture-pane -p -t t"); }
+
+    // Captures until pred holds or about ten seconds have gone.
+    template <typename Pred>
+    std::string wait_for(Pred pred) {
+        std::string s;
+        for (int i = 0; i < 200; ++i) {
+            s = screen();
+            if (pred(s)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return s;
+    }
+
+  private:
+    std::string tmux() const { return "tmux -u -S " + quoted(sock_); }
+    std::string sock_;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool has(const std::string& s, const std::string& what) {
+    return s.find(what) != std::string::npos;
+}
+
+std::string clock_of(const std::string& screen) {
+    std::smatch m;
+    static const std::regex time(R"((\d\d:\d\d:\d\d) +Task\[0\] Console)");
+    return std::regex_search(screen, m, time) ? m[1].str() : "";
+}
+
+TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    dir.write("CONFIG.BBS", "; a fresh installation\r\nNAME Test BBS\r\n");
+    {  // the first start only creates USER.DAT and ends
+        ProcessOptions o;
+        o.program = program_path("sola");
+        o.args = {"--headless"};
+        o.cwd = dir.path();
+        o.stdin_pipe = false;
+        Process first(o);
+        ASSERT_TRUE(first.wait(10000).has_value());
+        ASSERT_TRUE(dir.exists("USER.DAT"));
+    }
+    dir.write("run.sh",
+              "stty -g > before\n"
+              "sh -c 'echo $$ > sola.pid; exec \"$0\"' " +
+                  quoted(program_path("sola")) +
+                  "\n"
+                  "echo $? > rc\n"
+                  "stty -g > after\n");
+    Tmux tmux(dir);
+    ASSERT_EQ(tmux.size(), "80x25\n");
+    tmux.type("cd " + quoted(dir.path()) + " && sh run.sh");
+
+    const std::string first = tmux.wait_for([](const std::string& s) {
+        return has(s, "Use BBS") && has(s, "Task[4] System") && !clock_of(s).empty();
+    });
+    SCOPED_TRACE(first);
+    EXPECT_TRUE(has(first, "┌" + std::string() + "─────"));
+    EXPECT_TRUE(has(first, "┐"));
+    EXPECT_TRUE(has(first, "└"));
+    EXPECT_TRUE(has(first, "┘"));
+    EXPECT_TRUE(has(first, "│ ＳＯＬＡ Ver 1.98h"));
+    EXPECT_TRUE(has(first, "Ｍｕｌｔｉ　Ｔａｓｋ／Ｐｏｒｔ／Ｂｏａｒｄ　ＢＢＳ│"));
+    for (const char* task :
+         {"Task[0] Console", "Task[1] ", "Task[2] ", "Task[3] ", "Task[4] System"})
+        EXPECT_TRUE(has(first, task)) << task;
+    EXPECT_TRUE(has(first, "Use BBS"));
+    EXPECT_TRUE(has(first, "Disk Free"));
+
+    const std::string t1 = clock_of(first);
+    const std::string later = tmux.wait_for(
+        [&](const std::string& s) { return !clock_of(s).empty() && clock_of(s) != t1; });
+    EXPECT_NE(clock_of(later), t1) << "the clock did not advance";
+
+    const pid_t pid = std::stoi(read_file(dir / "sola.pid"));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    for (int i = 0; i < 200 && !dir.exists("after"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(dir.exists("after")) << "sola did not end on SIGTERM";
+    EXPECT_EQ(read_file(dir / "rc"), "0\n");
+    EXPECT_EQ(read_file(dir / "after"), read_file(dir / "before")) << "terminal mode changed";
+    const std::string end =
+        tmux.wait_for([](const std::string& s) { return has(s, "EXist SOLA...."); });
+    EXPECT_TRUE(has(end, "EXist SOLA....")) << end;
+}
+
+}  // namespace
+}  // namespace sola::e2e
