@@ -85,11 +85,13 @@ void Rfc2217Channel::release() {
 }
 
 void Rfc2217Channel::on_input(std::span<const std::uint8_t> in, std::deque<std::uint8_t>& rx) {
-    data_.clear();
-    events_.clear();
-    decoder_.decode(in, data_, events_);
-    rx.insert(rx.end(), data_.begin(), data_.end());
-    for (const telnet::Event& e : events_) handle(e);
+    while (!in.empty()) {
+        data_.clear();
+        events_.clear();
+        in = in.subspan(decoder_.decode_to_option(in, data_, events_));
+        rx.insert(rx.end(), data_.begin(), data_.end());
+        for (const telnet::Event& e : events_) handle(e);
+    }
 }
 
 void Rfc2217Channel::handle(const telnet::Event& e) {

@@ -186,7 +186,7 @@ bool StreamChannel::tx_ready() {
 }
 
 bool StreamChannel::tx_empty() {
-    flush_out();
+    pump();
     return up() && out_.empty() && queued_.empty();
 }
 
@@ -203,8 +203,7 @@ void StreamChannel::release() {
 }
 
 bool StreamChannel::exists() {
-    // While up, the reads and writes find a drop; asking costs no call.
-    if (!up()) pump();
+    pump();
     return up();
 }
 

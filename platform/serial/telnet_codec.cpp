@@ -5,12 +5,23 @@
 namespace sola::platform::telnet {
 
 void Decoder::decode(std::span<const std::uint8_t> in, Bytes& data, std::vector<Event>& events) {
+    run(in, data, events, false);
+}
+
+std::size_t Decoder::decode_to_option(std::span<const std::uint8_t> in, Bytes& data,
+                                      std::vector<Event>& events) {
+    return run(in, data, events, true);
+}
+
+std::size_t Decoder::run(std::span<const std::uint8_t> in, Bytes& data, std::vector<Event>& events,
+                         bool stop_at_option) {
     const std::size_t base = data.size();
     auto emit = [&](Event e) {
         e.at = data.size() - base;
         events.push_back(std::move(e));
     };
-    for (const std::uint8_t b : in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const std::uint8_t b = in[i];
         switch (state_) {
             case State::Data:
                 if (b == IAC) {
@@ -42,6 +53,7 @@ void Decoder::decode(std::span<const std::uint8_t> in, Bytes& data, std::vector<
             case State::Verb:
                 emit(Event{Event::Kind::Option, verb_, b, {}, 0});
                 state_ = State::Data;
+                if (stop_at_option) return i + 1;
                 break;
             case State::SbOption:
                 sub_ = Event{Event::Kind::Subneg, SB, b, {}, 0};
@@ -68,6 +80,7 @@ void Decoder::decode(std::span<const std::uint8_t> in, Bytes& data, std::vector<
                 break;
         }
     }
+    return in.size();
 }
 
 void encode_data(std::span<const std::uint8_t> data, Bytes& out, bool cr_nul) {

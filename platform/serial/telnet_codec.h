@@ -130,8 +130,15 @@ class Decoder {
 
     // Appends data bytes to `data` and events to `events`.
     void decode(std::span<const std::uint8_t> in, Bytes& data, std::vector<Event>& events);
+    // The same, but stops right after an option command and tells how many
+    // input bytes it took: the answer may change how the rest is read (a
+    // peer that leaves binary mode pads CR with NUL from then on).
+    std::size_t decode_to_option(std::span<const std::uint8_t> in, Bytes& data,
+                                 std::vector<Event>& events);
 
   private:
+    std::size_t run(std::span<const std::uint8_t> in, Bytes& data, std::vector<Event>& events,
+                    bool stop_at_option);
     enum class State : std::uint8_t { Data, Iac, Verb, SbOption, SbData, SbIac };
     State state_ = State::Data;
     bool strip_cr_nul_ = false;

@@ -78,6 +78,19 @@ TEST(TelnetDecoder, EventsCarryVerbOptionAndPosition) {
     EXPECT_EQ(ev[1].at, 3u);
 }
 
+TEST(TelnetDecoder, StopsAfterAnOptionSoTheRestCanBeReadDifferently) {
+    Decoder d;
+    const Bytes wire = B({'a', IAC, WONT, 0, '\r', 0, 'b'});
+    Bytes data;
+    std::vector<Event> ev;
+    const std::size_t used = d.decode_to_option(wire, data, ev);
+    EXPECT_EQ(used, 4u);
+    EXPECT_EQ(data, B({'a'}));
+    d.set_strip_cr_nul(true);
+    EXPECT_EQ(d.decode_to_option(std::span(wire).subspan(used), data, ev), 3u);
+    EXPECT_EQ(data, B({'a', '\r', 'b'}));
+}
+
 TEST(TelnetDecoder, OverlongSubnegIsCut) {
     Decoder d;
     Bytes in = B({IAC, SB, 44, 0});
