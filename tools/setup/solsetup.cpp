@@ -3,6 +3,7 @@
 // failed check leaves the installation as it was.
 #include "tools/setup/solsetup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -112,7 +113,7 @@ DIRFILE seedrecord(const CALLSTR& call, const char* number) {
 void CONFIGLINE(std::string_view line, SETUPVALUES& values) {
     if (line.empty() || line[0] == ';') return;
     const std::string_view key = line.substr(0, 3);
-    std::string_view value = line.size() > 4 ? line.substr(4) : std::string_view();
+    std::string_view value = line.substr(std::min<std::size_t>(4, line.size()));
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
         value.remove_prefix(1);
     if (key == "DAT")
