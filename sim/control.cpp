@@ -163,6 +163,12 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
     }
 
     // Everything below names a TNC or a station.
+    static const char* const named[] = {"CONNECT", "SEND",    "READ",  "DISCONNECT",
+                                        "WAIT",    "WAITBBS", "STATE", "BEACON",
+                                        "FROMBBS", "TOBBS",   "CLEAR", "FAULT"};
+    if (std::none_of(std::begin(named), std::end(named), [&](const char* n) { return cmd == n; })) {
+        return "ERR unknown command " + w[0];
+    }
     const std::string name = call_arg(1);
     TncSlot* t = tnc(name);
     Station* st = station(name);
@@ -271,7 +277,7 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
         }
         return "OK";
     }
-    return "ERR unknown command " + w[0];
+    return "ERR unknown command " + w[0];  // not reached: every named command is handled above
 }
 
 void Simulator::check_waits(Ms now) {
