@@ -1,8 +1,8 @@
 // SOLA.DIR is a file of 280-byte records with no header; record i lies at
 // byte 280 x i and never moves while the server runs. MSGINDEX holds one
 // entry per record in index order (descending by number text, as entries
-// were inserted), with two side tables so that no operation walks it: the
-// entries by number text, and the free slots by numeric number.
+// were inserted), with side tables so that no lookup walks it: the entries
+// by number, and the free slots by numeric number.
 #include "server/messages/message_index.h"
 
 #include <algorithm>
@@ -30,13 +30,35 @@ namespace {
 
 using Node = std::list<DIRNODE>::iterator;
 
-std::unordered_multimap<std::string, Node> BYNUMBER;
+// Entries by number text. A number in its usual form ("1" to "99999") has
+// its first entry in a table; more entries of the same number (a damaged or
+// hand-edited file) and numbers in any other form go to a map.
+std::vector<Node> BYVALUE;
+std::unordered_multimap<std::string, Node> OTHERS;
 // Free slots ordered by numeric number, then position; a number that does
 // not convert sorts last.
 std::map<std::pair<std::int64_t, std::int32_t>, Node> FREESLOTS;
 
+constexpr int TOPNUMBER = 99999;
+
 std::string dirfile() {
     return PATH_DAT + std::string_view(BBS_DIR);
+}
+
+// The table slot of a number in its usual form, or 0.
+int usual(std::string_view t) {
+    if (t.empty() || t.size() > 5 || t[0] == '0') return 0;
+    int v = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+Node& slot(int v) {
+    if (BYVALUE.empty()) BYVALUE.assign(TOPNUMBER + 1, MSGINDEX.end());
+    return BYVALUE[static_cast<std::size_t>(v)];
 }
 
 std::pair<std::int64_t, std::int32_t> freekey(const DIRNODE& n) {
@@ -47,27 +69,42 @@ std::pair<std::int64_t, std::int32_t> freekey(const DIRNODE& n) {
 }
 
 void track(Node it) {
-    BYNUMBER.emplace(it->FNUMBER.str(), it);
+    const int v = usual(it->FNUMBER);
+    if (v > 0 && slot(v) == MSGINDEX.end())
+        slot(v) = it;
+    else
+        OTHERS.emplace(it->FNUMBER.str(), it);
     if (!it->FUSE) FREESLOTS.emplace(freekey(*it), it);
 }
 
 void untrack(Node it) {
-    auto [b, e] = BYNUMBER.equal_range(it->FNUMBER.str());
-    for (; b != e; ++b)
-        if (b->second == it) {
-            BYNUMBER.erase(b);
-            break;
+    const int v = usual(it->FNUMBER);
+    auto [b, e] = OTHERS.equal_range(it->FNUMBER.str());
+    if (v > 0 && slot(v) == it) {
+        slot(v) = MSGINDEX.end();
+        if (b != e) {  // another entry of the number takes the table slot
+            slot(v) = b->second;
+            OTHERS.erase(b);
         }
+    } else {
+        for (; b != e; ++b)
+            if (b->second == it) {
+                OTHERS.erase(b);
+                break;
+            }
+    }
     if (!it->FUSE) FREESLOTS.erase(freekey(*it));
 }
 
 // The first entry in index order numbered exactly number.
 Node findnode(std::string_view number) {
-    auto [b, e] = BYNUMBER.equal_range(std::string(number));
-    if (b == e) return MSGINDEX.end();
-    if (std::next(b) == e) return b->second;
-    // Several records share the number (a damaged or hand-edited file): the
-    // one met first from the start of the index counts, as in a plain walk.
+    const int v = usual(number);
+    const Node first = v > 0 ? slot(v) : MSGINDEX.end();
+    const std::size_t more = OTHERS.empty() ? 0 : OTHERS.count(std::string(number));
+    if (more == 0) return first;
+    if (more == 1 && first == MSGINDEX.end()) return OTHERS.find(std::string(number))->second;
+    // Several records share the number: the one met first from the start of
+    // the index counts, as in a plain walk.
     return std::find_if(MSGINDEX.begin(), MSGINDEX.end(),
                         [&](const DIRNODE& n) { return n.FNUMBER == number; });
 }
@@ -125,16 +162,16 @@ constexpr std::size_t CHUNK = 1024;  // records read at a time
 
 void LOADINDEX() {
     MSGINDEX.clear();
-    BYNUMBER.clear();
+    BYVALUE.assign(TOPNUMBER + 1, MSGINDEX.end());
+    OTHERS.clear();
     FREESLOTS.clear();
     if (std::FILE* f = platform::open_file(dirfile(), "rb")) {
-        std::vector<DIRNODE> nodes;
         std::vector<std::uint8_t> buf(CHUNK * DIRFILE_SIZE);
+        std::int32_t position = 0;
         std::size_t got;
         while ((got = std::fread(buf.data(), DIRFILE_SIZE, CHUNK, f)) > 0) {
-            for (std::size_t i = 0; i < got; ++i) {
+            for (std::size_t i = 0; i < got; ++i, ++position) {
                 const DIRFILE r = READDIRFILE(buf.data() + i * DIRFILE_SIZE);
-                const auto position = static_cast<std::int32_t>(nodes.size());
                 if (position == 0) {
                     std::int32_t v = 0;
                     parse_decimal(r.MAILNUMBER, v);
@@ -144,13 +181,12 @@ void LOADINDEX() {
                     widen(r);
                     DISPSCREEN();
                 }
-                nodes.push_back(nodefrom(r, position));
+                MSGINDEX.push_back(nodefrom(r, position));
             }
         }
         std::fclose(f);
-        std::sort(nodes.begin(), nodes.end(), loadorder);
-        BYNUMBER.reserve(nodes.size());
-        for (const DIRNODE& n : nodes) track(MSGINDEX.insert(MSGINDEX.end(), n));
+        MSGINDEX.sort(loadorder);
+        for (auto it = MSGINDEX.begin(); it != MSGINDEX.end(); ++it) track(it);
     }
     LOADREJECT();
 }
@@ -173,7 +209,8 @@ bool LOOKUPINDEX(std::string_view number, char& board, LASTSTR& written) {
 }
 
 bool NUMBERINUSE(std::int32_t n) {
-    auto [b, e] = BYNUMBER.equal_range(std::to_string(n));
+    if (n >= 1 && n <= TOPNUMBER && slot(n) != MSGINDEX.end() && slot(n)->FUSE) return true;
+    auto [b, e] = OTHERS.equal_range(std::to_string(n));
     return std::any_of(b, e, [](const auto& kv) { return kv.second->FUSE; });
 }
 

@@ -78,6 +78,13 @@ TEST_F(MessageIndex, EqualNumbersLaterRecordFirst) {
     load({{.number = "7", .to = "FIRST"}, {.number = "7", .to = "SECOND"}, {.number = "8"}});
     EXPECT_EQ(order(), (std::vector<std::string>{"8", "7", "7"}));
     EXPECT_EQ(GETSEEKNUMBER("7"), 1);
+    // Freeing one of them leaves the number held by the other.
+    DIRFILE r = record("7");
+    r.DUSE = false;
+    WRITEDIR(r, "7");
+    EXPECT_TRUE(NUMBERINUSE(7));
+    WRITEDIR(r, "7");  // the same, first, entry again
+    EXPECT_TRUE(NUMBERINUSE(7));
     // APPENDMEM at run time follows the same rule.
     APPENDMEM(record("7"), 3);
     EXPECT_EQ(GETSEEKNUMBER("7"), 3);
