@@ -3,15 +3,11 @@
 
 #include <cctype>
 
+#include "sim/ascii.h"
+
 namespace sola::sim {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 std::vector<std::string> words(std::string_view s) {
     std::vector<std::string> out;
@@ -31,7 +27,7 @@ std::vector<std::string> words(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> normal_callsign(std::string_view text) {
-    const std::string s = upper(text);
+    const std::string s = upper_ascii(text);
     const auto dash = s.find('-');
     const std::string base = s.substr(0, dash);
     if (base.empty() || base.size() > 6) return std::nullopt;
@@ -59,7 +55,7 @@ TargetError parse_target(std::string_view text, ConnectTarget& out) {
     out.call = *call;
     out.via.clear();
     if (w.size() == 1) return TargetError::None;
-    const std::string kw = upper(w[1]);
+    const std::string kw = upper_ascii(w[1]);
     if (kw != "VIA" && kw != "V") return TargetError::Via;
     if (w.size() == 2) return TargetError::Via;
     if (w.size() - 2 > 8) return TargetError::TooMany;

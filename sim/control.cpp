@@ -6,6 +6,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "sim/ascii.h"
 #include "sim/callsign.h"
 #include "sim/escaped_text.h"
 #include "sim/simulator.h"
@@ -44,11 +45,6 @@ const char* const CONTROL_HELP =
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The first n blank-separated words, and the rest of the line after them
 // (with the one blank that separates it).
 std::vector<std::string> split(const std::string& line, std::size_t n, std::string& rest) {
@@ -72,7 +68,7 @@ std::optional<long> number(const std::string& s) {
 }
 
 std::optional<bool> on_off(const std::string& s) {
-    const std::string u = upper(s);
+    const std::string u = upper_ascii(s);
     if (u == "ON") return true;
     if (u == "OFF") return false;
     return std::nullopt;
@@ -96,7 +92,7 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
     std::string rest;
     const std::vector<std::string> w = split(line, 3, rest);
     if (w.empty()) return "ERR empty line";
-    const std::string cmd = upper(w[0]);
+    const std::string cmd = upper_ascii(w[0]);
     auto arg = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
     auto call_arg = [&](std::size_t i) { return normal_callsign(arg(i)).value_or(""); };
     // The words after the first two, rejoined, for commands with free text.
@@ -136,7 +132,7 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
     }
     if (cmd == "TNC") {
         const std::string call = call_arg(2);
-        if (upper(arg(1)) != "ADD" || call.empty()) return "ERR TNC ADD CALL [PORT]";
+        if (upper_ascii(arg(1)) != "ADD" || call.empty()) return "ERR TNC ADD CALL [PORT]";
         if (radio_.find(call) != nullptr) return "ERR " + call + " is on the air already";
         const auto port = rest.empty() ? std::optional<long>(0) : number(rest);
         if (!port || *port > 65535) return "ERR bad port";
@@ -149,7 +145,7 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
     if (cmd == "STATION") {
         const std::string call = call_arg(1);
         if (call.empty()) return "ERR STATION CALL [ACCEPT|BUSY|SILENT]";
-        const std::string how = upper(arg(2));
+        const std::string how = upper_ascii(arg(2));
         Peer::Answer mode = Peer::Answer::Accept;
         if (how == "BUSY") mode = Peer::Answer::Busy;
         if (how == "SILENT") mode = Peer::Answer::Silent;
@@ -249,7 +245,7 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
         return "OK";
     }
     if (cmd == "FAULT") {
-        const std::string what = upper(arg(2));
+        const std::string what = upper_ascii(arg(2));
         const auto num = number(rest);
         const auto flag = on_off(rest);
         if (what == "NONE") {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "sim/ascii.h"
 #include "sim/callsign.h"
 #include "sim/tnc.h"
 
@@ -17,12 +18,6 @@ constexpr unsigned char DEL = 0x7F;
 // TNC-2 beacon texts hold at most this many bytes.
 constexpr std::size_t BTEXT_MAX = 120;
 constexpr std::size_t COMMAND_LINE_MAX = 255;
-
-std::string upper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return r;
-}
 
 std::string_view trim_left(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -49,7 +44,7 @@ std::optional<std::string> number_value(std::string_view s) {
         for (const char c : s.substr(1)) {
             if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
         }
-        std::string r = upper(s);
+        std::string r = upper_ascii(s);
         if (r.size() == 2) r.insert(1, "0");
         return r;
     }
@@ -58,7 +53,7 @@ std::optional<std::string> number_value(std::string_view s) {
 }
 
 std::optional<std::string> bool_value(std::string_view s) {
-    const std::string u = upper(s);
+    const std::string u = upper_ascii(s);
     if (u == "ON" || u == "YES" || u == "Y") return "ON";
     if (u == "OFF" || u == "NO" || u == "N") return "OFF";
     return std::nullopt;
@@ -322,7 +317,7 @@ void Tnc::do_param(const WordInfo& w, std::string_view args) {
     if (w.kind == Word::Text) {
         v = std::string(args);
         if (name == "CONMODE") {
-            const std::string u = upper(args);
+            const std::string u = upper_ascii(args);
             v = u.starts_with("C")   ? std::optional<std::string>("CONVERS")
                 : u.starts_with("T") ? std::optional<std::string>("TRANS")
                                      : std::nullopt;

@@ -2,7 +2,8 @@
 #include "sim/tnc_params.h"
 
 #include <array>
-#include <cctype>
+
+#include "sim/ascii.h"
 
 namespace sola::sim {
 
@@ -39,8 +40,7 @@ constexpr std::array<WordInfo, 50> WORDS{{
 }  // namespace
 
 const WordInfo* find_word(std::string_view text) {
-    std::string w(text);
-    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string w = upper_ascii(text);
     const std::string_view word = w;
     for (const WordInfo& info : WORDS) {
         const std::string_view name = info.name;
