@@ -27,6 +27,12 @@ bool split_host_port(std::string_view rest, std::string& host, std::string& port
     return true;
 }
 
+std::string describe(std::string_view device, std::string_view problem) {
+    std::string text = "\"";
+    text.append(device).append("\": ").append(problem);
+    return text;
+}
+
 }  // namespace
 
 std::unique_ptr<Channel> open_channel(std::string_view device, std::string& error) {
@@ -36,7 +42,7 @@ std::unique_ptr<Channel> open_channel(std::string_view device, std::string& erro
     if (device.starts_with(RFC2217) || device.starts_with(TCP)) {
         const bool telnet = device.starts_with(RFC2217);
         if (!split_host_port(device.substr(telnet ? RFC2217.size() : TCP.size()), host, port)) {
-            error = "\"" + std::string(device) + "\": expected HOST:PORT with a port 1..65535";
+            error = describe(device, "expected HOST:PORT with a port 1..65535");
             return nullptr;
         }
         std::unique_ptr<StreamChannel> ch;
@@ -49,8 +55,7 @@ std::unique_ptr<Channel> open_channel(std::string_view device, std::string& erro
         return ch;
     }
     if (device.empty() || device.find("://") != std::string_view::npos) {
-        error = "\"" + std::string(device) +
-                "\": not a device path, rfc2217://HOST:PORT or tcp://HOST:PORT";
+        error = describe(device, "not a device path, rfc2217://HOST:PORT or tcp://HOST:PORT");
         return nullptr;
     }
     return TtyChannel::open(std::string(device), error);
