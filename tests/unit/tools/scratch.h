@@ -1,11 +1,10 @@
-// A scratch data directory for the tools' tests, files written and read
-// byte for byte, and a directory record laid out by hand at its offsets.
+// A scratch data directory for the tools' tests, with files written and
+// read byte for byte.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 
 #include "common/console.h"
 #include "common/soladef.h"
+#include "tests/unit/tools/raw_record.h"
 
 namespace sola::testing {
 
@@ -41,28 +41,5 @@ class ScratchDir : public ::testing::Test {
 
     std::string dir_;
 };
-
-// A directory record: the number at offset 0, a subject and a file path that
-// show whether the rest of the record stayed, KILLFLAG at 200, DUSE at 277.
-inline std::string rawrecord(std::string_view number, bool use = true, bool kill = false) {
-    std::string rec(280, '\0');
-    auto put = [&](std::size_t off, std::string_view s) {
-        rec[off] = static_cast<char>(s.size());
-        std::memcpy(rec.data() + off + 1, s.data(), s.size());
-    };
-    put(0, number);
-    rec[19] = 'B';
-    put(72, "subject " + std::string(number));
-    put(160, "MSG0\\" + std::string(number));
-    rec[200] = kill ? 1 : 0;
-    rec[277] = use ? 1 : 0;
-    return rec;
-}
-
-// The number text of record i of a directory file.
-inline std::string number_at(const std::string& dir, std::size_t i) {
-    const std::size_t off = i * 280;
-    return dir.substr(off + 1, static_cast<unsigned char>(dir[off]));
-}
 
 }  // namespace sola::testing
