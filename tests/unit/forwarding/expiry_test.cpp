@@ -14,9 +14,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/console.h"
 #include "common/dates.h"
 #include "common/stamps.h"
+#include "common/texts.h"
 #include "messages/installation.h"
+#include "platform/console/screen_model.h"
 #include "server/core/housekeeping.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/bid_store.h"
@@ -171,6 +174,50 @@ TEST_F(Expiry, InterruptedPurgeLeavesFwdBidWhole) {
         EXPECT_EQ(get("FWD.BID").size(), before.size() / 2 + 0u);
         EXPECT_FALSE(exists("OLD.BID"));
         EXPECT_FALSE(exists("FWD.BID.new"));
+    }
+}
+
+// The console log: written only while no session is open and the session
+// bank is shown; the deletion line in yellow.
+TEST_F(Expiry, LogLinesOnAQuietConsole) {
+    CONSOLEINIT(ConsoleMode::Memory);
+    const std::string today = TODAYSTR();
+    put("CONFIG.BBS", "BDEL 30\r\n");
+    const auto rows = [] {
+        std::vector<std::string> out;
+        for (int y = 1; y <= platform::ScreenModel::ROWS; ++y) {
+            std::string row = console_model().row_bytes(0, y);
+            while (!row.empty() && row.back() == ' ') row.pop_back();
+            if (!row.empty()) out.push_back(row);
+        }
+        return out;
+    };
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "a caller on port 2" : "quiet");
+        put("SOLA.DIR", rawrecord({.number = "13", .board = 'C', .rdate = "261219", .kill = true}));
+        LOADINDEX();
+        SHOWBANK(0);
+        CLRSCR();
+        TEXTBANKNUMBER = 0;
+        CONN[2] = busy;
+        EXPIRE();
+        if (busy) {
+            EXPECT_TRUE(rows().empty());
+            continue;
+        }
+        const std::string cut = DATEBACK(today, 30), bidcut = DATEBACK(today, 30);
+        const std::vector<std::string> want = {
+            TEXT(T::EXPIRE_START),
+            "Msg[B" + TEXT(T::EXPIRE_BOARD_OF) + cut + TEXT(T::EXPIRE_BOARD_BEFORE),
+            "k: 13 C 261219 ALL@QB1SOL<QA1ABC subject 13",
+            "FWD.BID(" + bidcut + TEXT(T::EXPIRE_BID_UPDATING),
+            TEXT(T::EXPIRE_BID_DONE),
+        };
+        const auto got = rows();
+        EXPECT_EQ(got, want);
+        // The deletion line is the third row written, in yellow.
+        EXPECT_EQ(console_model().cell(0, 1, 3).attr & platform::COLOUR_MASK, YELLOW);
+        EXPECT_EQ(console_model().cell(0, 1, 4).attr & platform::COLOUR_MASK, WHITE);
     }
 }
 
