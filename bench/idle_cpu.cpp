@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,29 @@ long cpu_ticks(pid_t pid) {
 
 }  // namespace
 
+// Starts sola --headless in the working directory with standard input the
+// read end of `in` (or /dev/null) and standard output discarded.
+pid_t start_sola(const std::string& sola, int in_read, int in_write) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (in_read >= 0) {
+        posix_spawn_file_actions_adddup2(&fa, in_read, 0);
+        posix_spawn_file_actions_addclose(&fa, in_write);
+    } else {
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    char* args[] = {const_cast<char*>(sola.c_str()), const_cast<char*>("--headless"), nullptr};
+    pid_t pid = 0;
+    const int r = posix_spawn(&pid, sola.c_str(), &fa, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (r != 0) {
+        std::fprintf(stderr, "cannot start %s\n", sola.c_str());
+        std::exit(1);
+    }
+    return pid;
+}
+
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const auto bin = std::filesystem::canonical("/proc/self/exe").parent_path();
@@ -45,22 +69,15 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 1;
     const std::filesystem::path dir = tmpl;
     std::ofstream(dir / "CONFIG.BBS") << "; an installation without channels\r\n";
+    std::filesystem::current_path(dir);
+
+    // The first start of an installation makes its files and ends.
+    int status = 0;
+    waitpid(start_sola(sola, -1, -1), &status, 0);
 
     int in[2];
     if (pipe(in) != 0) return 1;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    std::filesystem::current_path(dir);
-    char* args[] = {const_cast<char*>(sola.c_str()), const_cast<char*>("--headless"), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, sola.c_str(), &fa, nullptr, args, environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", sola.c_str());
-        return 1;
-    }
-    posix_spawn_file_actions_destroy(&fa);
+    const pid_t pid = start_sola(sola, in[0], in[1]);
     close(in[0]);
 
     std::this_thread::sleep_for(std::chrono::seconds(1));  // past start-up
@@ -71,15 +88,26 @@ int main(int argc, char** argv) {
     const long after = cpu_ticks(pid);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
 
+    // Still running means the figure is the idle server's; SIGTERM ends it with 0.
+    const bool alive = waitpid(pid, &status, WNOHANG) == 0;
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    rusage life{};
+    if (alive) wait4(pid, &status, 0, &life);
     close(in[1]);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
+    if (!alive || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "sola did not stay up until SIGTERM\n");
+        return 1;
+    }
 
-    const double percent = 100.0 * (after - before) / hz / wall.count();
+    const double percent = 100.0 * static_cast<double>(after - before) / hz / wall.count();
+    const double life_s = static_cast<double>(life.ru_utime.tv_sec + life.ru_stime.tv_sec) +
+                          static_cast<double>(life.ru_utime.tv_usec + life.ru_stime.tv_usec) / 1e6;
     std::printf("idle CPU of sola --headless over %.1f s: %.2f%% of one core (budget under 1%%)\n",
                 wall.count(), percent);
+    // Finer than clock ticks: the whole life, start-up included, so an upper bound.
+    std::printf("  whole run (start-up included) %.3f s of CPU in %.1f s: at most %.3f%%\n", life_s,
+                wall.count() + 1, 100.0 * life_s / (wall.count() + 1));
     return 0;
 }

@@ -37,8 +37,11 @@ constexpr int kTasks = 5;
 constexpr int kMain = 5;
 // Far above the DOS stacks: the host's libraries and the sanitizers want room.
 constexpr std::size_t kTaskStack = 1024 * 1024;
-// The longest idle sleep; input on a watched descriptor ends it sooner.
-constexpr int kIdleSleepMaxMs = 5;
+// The longest idle sleep; input on a watched descriptor ends it sooner, and
+// a WAITING with a due time shortens it. What is left to it are clock tests
+// at minute and second scale and the console's redraws (a few dozen a second
+// at most), so 10 ms loses nothing, and halves the idle wake-ups of 5 ms.
+constexpr int kIdleSleepMaxMs = 10;
 constexpr std::int32_t kTickWrap = 30000;
 
 // Never destroyed: at the end of the program the tasks are abandoned where
