@@ -9,6 +9,7 @@
 #include "common/soladef.h"
 #include "platform/console/screen_model.h"
 #include "platform/serial/memory_channel.h"
+#include "server/core/scheduler.h"
 
 namespace sola {
 namespace {
@@ -315,6 +316,37 @@ TEST_F(ChannelRoutines, CrtoutEndsTheLineForALoneCrOnAPort) {
     EXPECT_EQ(colour_at(1, 2), RED);
     EXPECT_EQ(WHEREY(), 3);
     EXPECT_EQ(screen().colour(), WHITE);
+}
+
+// Port 1 waits to send on a busy transmitter; port 2 frees it after a few
+// turns. Waiting without yielding would never let port 2 run.
+platform::MemoryChannel* busy_port = nullptr;
+int freed_after = 0;
+bool sent_done = false;
+
+void yielding_task() {
+    for (;;) {
+        if (CN == 1 && !sent_done) {
+            SENDCHAR('a', false);
+            sent_done = true;
+        } else if (CN == 2 && ++freed_after == 3) {
+            busy_port->set_busy(false);
+        }
+        NEXTTASK();
+    }
+}
+
+TEST_F(ChannelRoutines, WaitingToSendLetsTheOtherTasksRun) {
+    busy_port = ch;
+    freed_after = 0;
+    sent_done = false;
+    ch->set_busy(true);
+    for (int n = 0; n < 5; ++n) CREATETASK(&yielding_task, n);
+    for (int cycle = 0; cycle < 100 && !sent_done; ++cycle) SWITCHTASK();
+    DROPTASKS();
+    EXPECT_TRUE(sent_done);
+    EXPECT_GE(freed_after, 3);  // it waited for the transmitter
+    EXPECT_EQ(ch->take_sent(), "a");
 }
 
 }  // namespace
