@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "  --headless  no screen: session lines to standard output, keys from standard input\n"
     "  --help      this text\n";
 
-// The dispatcher loop: one cycle of the five tasks, then the exit test.
+}  // namespace
+
 void DISPATCH() {
     do {
         SWITCHTASK();
@@ -43,8 +44,6 @@ void DISPATCH() {
         if (platform::stop_requested()) EXIST = true;
     } while (!EXIST);
 }
-
-}  // namespace
 
 CommandLine PARSECOMMANDLINE(int argc, const char* const* argv) {
     CommandLine cl;

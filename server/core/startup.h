@@ -21,6 +21,11 @@ CommandLine PARSECOMMANDLINE(int argc, const char* const* argv);
 // value that is not a number gives 0.
 void SETBAUDRATES(const std::vector<std::string>& speeds);
 
+// The dispatcher loop: a cycle of the five tasks, then the exit test, until
+// EXIST is set (by the console, by a stop signal, or here once ports 1 to 3
+// have all closed after an orderly shutdown).
+void DISPATCH();
+
 // The whole program; returns the exit code.
 int SOLAMAIN(int argc, const char* const* argv);
 
