@@ -26,7 +26,8 @@ void ScreenModel::reset() {
     for (auto& b : banks_) {
         const std::uint64_t v = b.version;
         b = Bank{};
-        b.version = v + 1;
+        b.version = v;
+        touch_rows(b, 1, ROWS);
     }
     shown_ = 0;
     cursor_visible_ = true;
@@ -55,7 +56,7 @@ void ScreenModel::clear_window() {
     mend_halves(b, b.win.x1, b.win.x2, b.win.y1, b.win.y2);
     b.cx = b.win.x1;
     b.cy = b.win.y1;
-    ++b.version;
+    touch_rows(b, b.win.y1, b.win.y2);
 }
 
 void ScreenModel::go_to(int x, int y) {
@@ -169,7 +170,7 @@ void ScreenModel::restore(int x1, int y1, int x2, int y2, const std::vector<Cell
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) b.cells[index(x, y)] = *it++;
     mend_halves(b, x1, x2, y1, y2);
-    ++b.version;
+    touch_rows(b, y1, y2);
 }
 
 std::string ScreenModel::row_bytes(int bank, int y, int x1, int x2) const {
@@ -193,7 +194,12 @@ void ScreenModel::set(Bank& b, int x, int y, Cell c) {
     Cell& old = b.cells[index(x, y)];
     if (old.ch == c.ch && old.attr == c.attr) return;
     old = c;
+    b.row_stamp[y - 1] = ++b.version;
+}
+
+void ScreenModel::touch_rows(Bank& b, int y1, int y2) {
     ++b.version;
+    for (int y = y1; y <= y2; ++y) b.row_stamp[y - 1] = b.version;
 }
 
 // The cursor's place matters to a renderer only while the cursor shows.
@@ -221,7 +227,7 @@ void ScreenModel::scroll_up(Bank& b) {
         std::copy_n(&b.cells[index(w.x1, y + 1)], w.x2 - w.x1 + 1, &b.cells[index(w.x1, y)]);
     std::fill_n(&b.cells[index(w.x1, w.y2)], w.x2 - w.x1 + 1, Cell{' ', b.colour});
     mend_halves(b, w.x1, w.x2, w.y1, w.y2);
-    ++b.version;
+    touch_rows(b, w.y1, w.y2);
 }
 
 // A character whose halves now lie on either side of a changed area's edge

@@ -81,6 +81,9 @@ class ScreenModel {
     // there is anything new to draw: rewriting a field with what it holds
     // is not a change.
     std::uint64_t version(int bank) const { return banks_[bank].version; }
+    // The version at which a row last changed: a renderer that drew version
+    // v need only redraw the rows changed after it.
+    std::uint64_t row_version(int bank, int y) const { return banks_[bank].row_stamp[y - 1]; }
 
   private:
     struct Bank {
@@ -90,6 +93,7 @@ class ScreenModel {
         std::uint8_t colour = 7;
         bool trail_due = false;  // the last byte was a lead byte placed at cx - 1
         std::uint64_t version = 0;
+        std::array<std::uint64_t, ROWS> row_stamp{};
     };
 
     static int index(int x, int y) { return (y - 1) * COLS + (x - 1); }
@@ -100,6 +104,7 @@ class ScreenModel {
     void set(Bank& b, int x, int y, Cell c);
     void drop_lead_flag(Bank& b, int x, int y);
     void cursor_moved(Bank& b);
+    void touch_rows(Bank& b, int y1, int y2);
     void advance(Bank& b);
     void line_feed(Bank& b);
     void scroll_up(Bank& b);

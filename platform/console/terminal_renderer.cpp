@@ -272,19 +272,24 @@ void TerminalRenderer::flush() {
         if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
             resize_term(ws.ws_row, ws.ws_col);
         clearok(curscr, TRUE);
+        drawn_bank_ = -1;
     }
     draw();
 }
 
+// A whole frame after a change of bank or size; otherwise only the rows
+// changed since the last frame (the task arrow moves on every turn).
 void TerminalRenderer::draw() {
     const int bank = model_.shown();
+    const bool whole = bank != drawn_bank_;
+    const std::uint64_t since = drawn_version_;
     drawn_bank_ = bank;
     drawn_version_ = model_.version(bank);
     last_frame_ms_ = steady_ms();
     ++frames_;
 
-    erase();
     if (LINES < ROWS25 || COLS < COLS80) {
+        erase();
         curs_set(0);
         attrset(A_NORMAL);
         char notice[128];
@@ -294,9 +299,11 @@ void TerminalRenderer::draw() {
         refresh();
         return;
     }
+    if (whole) erase();
     const int top = (LINES - ROWS25) / 2;
     const int left = (COLS - COLS80) / 2;
-    for (int y = 1; y <= ROWS25; ++y) draw_row(y, top, left);
+    for (int y = 1; y <= ROWS25; ++y)
+        if (whole || model_.row_version(bank, y) > since) draw_row(y, top, left);
     attrset(A_NORMAL);
     if (model_.cursor_visible()) {
         curs_set(1);
