@@ -1,10 +1,8 @@
-// The tool runs and the lock holder.
+// The tool runs and the lock probe.
 #include "support/tools.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,29 +34,6 @@ bool lock_held(const TempDir& dir, const std::string& datdir) {
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // drops the lock if this probe took it
     return held;
-}
-
-LockHolder::LockHolder(const std::string& datdir) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::close(ready[0]);
-        std::string why;
-        const char ok = platform::lock_data_directory(datdir, why) ? 'y' : 'n';
-        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
-        for (;;) ::pause();  // until the test ends it
-    }
-    ::close(ready[1]);
-    char ok = 'n';
-    if (pid_ > 0 && ::read(ready[0], &ok, 1) == 1) holding_ = ok == 'y';
-    ::close(ready[0]);
-}
-
-LockHolder::~LockHolder() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace sola::e2e

@@ -1,9 +1,6 @@
 // Running the maintenance tools as a sysop does, for the end-to-end tests:
-// in an installation directory, answers typed on standard input, and a
-// holder of the data-directory lock standing in for a running server.
+// in an installation directory, with the answers typed on standard input.
 #pragma once
-
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -26,20 +23,5 @@ ToolRun run_tool(const std::string& program, const TempDir& dir,
 // True when another process holds the lock of the data directory datdir
 // (a path relative to the installation, or empty).
 bool lock_held(const TempDir& dir, const std::string& datdir);
-
-// A separate process that takes the data-directory lock with the server's
-// own lock function and keeps it until it is destroyed.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& datdir);
-    ~LockHolder();
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-    bool holding() const { return holding_; }
-
-  private:
-    pid_t pid_ = -1;
-    bool holding_ = false;
-};
 
 }  // namespace sola::e2e
