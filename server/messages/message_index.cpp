@@ -40,6 +40,7 @@ std::unordered_multimap<std::string, Node> OTHERS;
 std::map<std::pair<std::int64_t, std::int32_t>, Node> FREESLOTS;
 
 constexpr int TOPNUMBER = 99999;
+std::size_t TRACKED = 0;  // entries the side tables know
 
 std::string dirfile() {
     return PATH_DAT + std::string_view(BBS_DIR);
@@ -69,6 +70,7 @@ std::pair<std::int64_t, std::int32_t> freekey(const DIRNODE& n) {
 }
 
 void track(Node it) {
+    ++TRACKED;
     const int v = usual(it->FNUMBER);
     if (v > 0 && slot(v) == MSGINDEX.end())
         slot(v) = it;
@@ -78,6 +80,7 @@ void track(Node it) {
 }
 
 void untrack(Node it) {
+    --TRACKED;
     const int v = usual(it->FNUMBER);
     auto [b, e] = OTHERS.equal_range(it->FNUMBER.str());
     if (v > 0 && slot(v) == it) {
@@ -96,8 +99,20 @@ void untrack(Node it) {
     if (!it->FUSE) FREESLOTS.erase(freekey(*it));
 }
 
+// MSGINDEX filled or emptied directly (tests build small indexes so) is
+// indexed afresh before it is searched.
+void insync() {
+    if (TRACKED == MSGINDEX.size() && !BYVALUE.empty()) return;
+    BYVALUE.assign(TOPNUMBER + 1, MSGINDEX.end());
+    OTHERS.clear();
+    FREESLOTS.clear();
+    TRACKED = 0;
+    for (auto it = MSGINDEX.begin(); it != MSGINDEX.end(); ++it) track(it);
+}
+
 // The first entry in index order numbered exactly number.
 Node findnode(std::string_view number) {
+    insync();
     const int v = usual(number);
     const Node first = v > 0 ? slot(v) : MSGINDEX.end();
     const std::size_t more = OTHERS.empty() ? 0 : OTHERS.count(std::string(number));
@@ -146,6 +161,7 @@ bool loadorder(const DIRNODE& a, const DIRNODE& b) {
 
 // APPENDMEM's insertion, giving the new entry.
 Node insertnode(const DIRFILE& record, std::int32_t position) {
+    insync();
     const auto at = std::find_if(MSGINDEX.begin(), MSGINDEX.end(), [&](const DIRNODE& n) {
         return n.FNUMBER.view().compare(record.MAILNUMBER.view()) <= 0;
     });
@@ -162,9 +178,7 @@ constexpr std::size_t CHUNK = 1024;  // records read at a time
 
 void LOADINDEX() {
     MSGINDEX.clear();
-    BYVALUE.assign(TOPNUMBER + 1, MSGINDEX.end());
-    OTHERS.clear();
-    FREESLOTS.clear();
+    insync();
     if (std::FILE* f = platform::open_file(dirfile(), "rb")) {
         std::vector<std::uint8_t> buf(CHUNK * DIRFILE_SIZE);
         std::int32_t position = 0;
@@ -209,6 +223,7 @@ bool LOOKUPINDEX(std::string_view number, char& board, LASTSTR& written) {
 }
 
 bool NUMBERINUSE(std::int32_t n) {
+    insync();
     if (n >= 1 && n <= TOPNUMBER && slot(n) != MSGINDEX.end() && slot(n)->FUSE) return true;
     auto [b, e] = OTHERS.equal_range(std::to_string(n));
     return std::any_of(b, e, [](const auto& kv) { return kv.second->FUSE; });

@@ -187,6 +187,18 @@ TEST_F(MessageIndex, AppendMemOrdersAsText) {
     EXPECT_EQ(order(), (std::vector<std::string>{"99", "99", "5", "1000", "100"}));
 }
 
+TEST_F(MessageIndex, IndexFilledDirectlyIsSearched) {
+    load({{.number = "1"}, {.number = "2"}});
+    DIRNODE n;
+    n.FNUMBER = "9";
+    n.FSEEK = 4;
+    n.FUSE = true;
+    MSGINDEX.assign({n});
+    EXPECT_EQ(GETSEEKNUMBER("9"), 4);
+    EXPECT_EQ(GETSEEKNUMBER("1"), -1);
+    EXPECT_TRUE(NUMBERINUSE(9));
+}
+
 TEST_F(MessageIndex, MessageFileNames) {
     EXPECT_EQ(MSGFILEPATH("123"), PATH_MSG + "MSG3\\123");
     put("MSG3/123", "x");
