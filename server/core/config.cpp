@@ -10,6 +10,7 @@
 #include "common/case.h"
 #include "common/numbers.h"
 #include "common/soladef.h"
+#include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
@@ -188,6 +189,10 @@ void MAKEMSGDIRS() {
         if (!enterable(path, err))
             platform::fatal_file_error("entering message directory", path, err);
     }
+}
+
+int UTCOFFSETMINUTES() {
+    return UTCOFFSETSET ? UTCOFFSETMIN : platform::utc_offset_minutes();
 }
 
 bool BBSSETUP() {

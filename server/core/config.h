@@ -14,6 +14,10 @@ inline constexpr const char* CONFIGFILE = "CONFIG.BBS";
 // can be neither entered nor made ends the program with the file-error line.
 bool BBSSETUP();
 
+// The offset from UTC for routing lines, in minutes: UTCOFFSET when
+// CONFIG.BBS gives it, else the host's present offset.
+int UTCOFFSETMINUTES();
+
 // The defaults BBSSETUP starts from.
 void SETUPDEFAULTS();
 // One line of CONFIG.BBS applied to the settings.

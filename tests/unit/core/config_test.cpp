@@ -134,6 +134,10 @@ TEST(ConfigLines, KeysAndTheirConversions) {
         {"UTCOFFSET -0500", {"UTCOFFSET -0500"}, [] { return num(UTCOFFSETMIN); }, "-300"},
         {"UTCOFFSET +0530", {"UTCOFFSET +0530"}, [] { return num(UTCOFFSETMIN); }, "330"},
         {"UTCOFFSET bad", {"UTCOFFSET 9"}, [] { return yes(UTCOFFSETSET); }, "no"},
+        {"UTCOFFSET wins over the host",
+         {"UTCOFFSET -0500"},
+         [] { return num(UTCOFFSETMINUTES()); },
+         "-300"},
         {"UTCOFFSET minutes 60", {"UTCOFFSET +0960"}, [] { return yes(UTCOFFSETSET); }, "no"},
     };
     for (const auto& c : cases) {
