@@ -68,6 +68,7 @@ void Simulator::service(Ms now) {
     check_waits(now);
     for (auto& c : clients_) {
         if (c->conn.open() && !c->conn.flush()) c->conn.close();
+        if (c->ended && !c->waiting && !c->conn.wants_write()) c->conn.close();
     }
     std::erase_if(clients_, [](const auto& c) { return !c->conn.open(); });
 }
@@ -88,9 +89,9 @@ void Simulator::step(Ms max_wait) {
     };
     std::vector<pollfd> fds;
     std::vector<Slot> what;
-    auto add = [&](int fd, bool out, Slot s) {
-        if (fd < 0) return;
-        fds.push_back(pollfd{fd, static_cast<short>(POLLIN | (out ? POLLOUT : 0)), 0});
+    auto add = [&](int fd, bool out, Slot s, bool in = true) {
+        if (fd < 0 || (!in && !out)) return;
+        fds.push_back(pollfd{fd, static_cast<short>((in ? POLLIN : 0) | (out ? POLLOUT : 0)), 0});
         what.push_back(s);
     };
     for (std::size_t i = 0; i < tncs_.size(); ++i) {
@@ -105,7 +106,8 @@ void Simulator::step(Ms max_wait) {
     if (control_) {
         add(control_->fd(), false, {Slot::ControlListen, 0});
         for (std::size_t i = 0; i < clients_.size(); ++i) {
-            add(clients_[i]->conn.fd(), clients_[i]->conn.wants_write(), {Slot::Control, i});
+            add(clients_[i]->conn.fd(), clients_[i]->conn.wants_write(), {Slot::Control, i},
+                !clients_[i]->ended);
         }
     }
 
@@ -147,7 +149,9 @@ void Simulator::step(Ms max_wait) {
                 if (s.index >= client_count) break;
                 ControlClient& c = *clients_[s.index];
                 if (ev & POLLOUT && !c.conn.flush()) c.conn.close();
-                if (in && !c.conn.read_some(c.input)) c.conn.close();
+                // A client that half-closes after its last command still
+                // gets every answer.
+                if (in && !c.ended && !c.conn.read_some(c.input)) c.ended = true;
                 take_lines(c, now);
                 break;
             }

@@ -64,6 +64,7 @@ class Simulator {
         int id;
         std::string input;
         bool waiting = false;  // an answer is deferred: later lines wait their turn
+        bool ended = false;    // the client has sent all it will send
     };
     // A control command that answers when the simulation gets there.
     struct Wait {

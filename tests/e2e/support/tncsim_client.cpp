@@ -130,6 +130,15 @@ TncSim::TncSim(const Options& options) {
     control_ = std::make_unique<TcpLink>(control_port_);
 }
 
+TncSim::~TncSim() {
+    try {
+        control_->send("SHUTDOWN\n");
+        process_->wait(10000);
+    } catch (const std::exception&) {
+        // Gone already; the process object kills whatever is left.
+    }
+}
+
 int TncSim::tnc_port(std::string_view call) const {
     for (const auto& [c, port] : tnc_ports_) {
         if (c == call) return port;

@@ -51,6 +51,11 @@ class TncSim {
     };
 
     explicit TncSim(const Options& options);
+    // Asks tncsim to end and waits for it: under faketime the program is a
+    // child of the faketime wrapper, which a kill would leave behind.
+    ~TncSim();
+    TncSim(const TncSim&) = delete;
+    TncSim& operator=(const TncSim&) = delete;
 
     int tnc_port(std::string_view call) const;
     // The DEVICE value of CONFIG.BBS that reaches the TNC.
