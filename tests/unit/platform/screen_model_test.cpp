@@ -209,3 +209,47 @@ TEST_F(ScreenModelTest, VersionCountsOnlyVisibleChanges) {
 
 }  // namespace
 }  // namespace sola::platform
+
+namespace sola::platform {
+namespace {
+
+// A renderer redraws only rows stamped after its last frame: a row left
+// unstamped would stay stale on the terminal.
+TEST(ScreenModelRows, ChangedRowsAreStamped) {
+    struct Case {
+        const char* name;
+        void (*change)(ScreenModel&);
+        int y1, y2;  // the rows that changed
+    };
+    const Case cases[] = {
+        {"write", [](ScreenModel& m) { m.go_to(37, 9), m.write("->"); }, 9, 9},
+        {"wrap", [](ScreenModel& m) { m.go_to(80, 3), m.write("ab"); }, 3, 4},
+        {"scroll",
+         [](ScreenModel& m) {
+             m.set_window(1, 5, 80, 7);
+             m.go_to(1, 3);
+             m.end_line();
+         },
+         5, 7},
+        {"clear",
+         [](ScreenModel& m) {
+             m.set_window(1, 2, 80, 3);
+             m.clear_window();
+         },
+         2, 3},
+        {"restore", [](ScreenModel& m) { m.restore(1, 10, 27, 14, m.save(1, 10, 27, 14)); }, 10,
+         14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenModel m;
+        for (int y = 1; y <= 24; ++y) m.go_to(1, y), m.write("x");  // non-blank rows
+        const auto drawn = m.version(0);
+        c.change(m);
+        for (int y = 1; y <= ScreenModel::ROWS; ++y)
+            EXPECT_EQ(m.row_version(0, y) > drawn, y >= c.y1 && y <= c.y2) << "row " << y;
+    }
+}
+
+}  // namespace
+}  // namespace sola::platform
