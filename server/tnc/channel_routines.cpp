@@ -201,11 +201,7 @@ char READCHAR(bool show) {
             const char c = READKEY();
             if (c == CR) {
                 CRTOUTLN("", WHITE);
-            } else if (c == BS) {
-                MONITORERASE();
-            } else if (c == TAB) {
-                MONITORTAB();
-            } else if (static_cast<unsigned char>(c) >= 0x20) {
+            } else if (!show_edit(c) && static_cast<unsigned char>(c) >= 0x20) {
                 show_byte(c, CYAN);
             }
             if (c != FF) return c;
@@ -223,12 +219,8 @@ char READCHAR(bool show) {
     std::uint8_t b = 0;  // nothing waiting reads as 00h
     if (platform::Channel* ch = live()) ch->read_byte(b);
     const char c = static_cast<char>(b);
-    if (show) {
-        if (c == BS) {
-            MONITORERASE();
-        } else if (c == TAB) {
-            MONITORTAB();
-        } else if (c == EOFMARK) {
+    if (show && !show_edit(c)) {
+        if (c == EOFMARK) {
             CRTOUT("[EOF]", GREEN);
         } else if (c != BEL) {
             show_byte(c, CONN[CN] ? CYAN : WHITE);
@@ -252,13 +244,9 @@ void SENDCHAR(char c, bool show) {
         }
     }
     live()->write_byte(static_cast<std::uint8_t>(c));
-    if (!show) return;
+    if (!show || show_edit(c)) return;
     const auto u = static_cast<unsigned char>(c);
-    if (c == BS) {
-        MONITORERASE();
-    } else if (c == TAB) {
-        MONITORTAB();
-    } else if (c == CR) {
+    if (c == CR) {
         CRTOUTLN("", WHITE);
     } else if (u == 0x0C || u >= 0x1B) {
         show_byte(c, WHITE);
