@@ -56,6 +56,18 @@ void show_byte(char c, int colour) {
     CRTOUT(std::string_view(&c, 1), colour);
 }
 
+// The monitor's two editing bytes, the same whichever way they pass.
+bool show_edit(char c) {
+    if (c == BS) {
+        MONITORERASE();
+    } else if (c == TAB) {
+        MONITORTAB();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ATTACHCHANNEL(int port, std::unique_ptr<platform::Channel> channel) {
