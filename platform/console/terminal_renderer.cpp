@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -40,6 +41,12 @@ int g_fd = -1;
 termios g_saved{};
 char g_reset[256];
 std::size_t g_reset_len = 0;
+// Standard error while the screen is ours: held in an unnamed file, so that
+// a diagnostic neither scribbles over the screen nor vanishes with it when
+// the terminal leaves its alternate screen; it is written out once the
+// terminal is back.
+std::atomic<int> g_err_saved{-1};
+int g_err_file = -1;
 volatile sig_atomic_t g_resized = 0;
 
 struct sigaction g_previous[NSIG];
@@ -57,6 +64,42 @@ void write_all(int fd, const char* p, std::size_t n) {
 
 void on_winch(int) {
     g_resized = 1;
+}
+
+void hold_stderr() {
+    if (!::isatty(STDERR_FILENO)) return;
+    int f = ::open("/tmp", O_TMPFILE | O_RDWR, 0600);
+    if (f < 0) {
+        char name[] = "/tmp/sola-stderr-XXXXXX";
+        f = ::mkstemp(name);
+        if (f < 0) return;
+        ::unlink(name);
+    }
+    const int saved = ::dup(STDERR_FILENO);
+    if (saved < 0 || ::dup2(f, STDERR_FILENO) < 0) {
+        if (saved >= 0) ::close(saved);
+        ::close(f);
+        return;
+    }
+    g_err_file = f;
+    g_err_saved.store(saved);
+}
+
+// Async-signal-safe: the handlers call it.
+void release_stderr() {
+    const int saved = g_err_saved.exchange(-1);
+    if (saved < 0) return;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    char buf[1024];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = ::pread(g_err_file, buf, sizeof buf, at)) > 0) {
+        write_all(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+    ::close(g_err_file);
+    g_err_file = -1;
 }
 
 // A fault or an ending signal: give the terminal back, then let the signal
@@ -205,6 +248,7 @@ bool TerminalRenderer::start() {
     g_fd = out_fd_;
     g_active.store(true);
     set_emergency_restore(&TerminalRenderer::emergency_restore);
+    hold_stderr();
 
     if (::fcntl(in_fd_, F_GETFD) != -1) watch_fd(in_fd_);
     open_ = true;
@@ -217,6 +261,7 @@ void TerminalRenderer::emergency_restore() {
     if (!g_active.exchange(false)) return;
     write_all(g_fd, g_reset, g_reset_len);
     tcsetattr(g_fd, TCSANOW, &g_saved);
+    release_stderr();
 }
 
 void TerminalRenderer::close() {
@@ -230,6 +275,7 @@ void TerminalRenderer::close() {
     delscreen(static_cast<SCREEN*>(screen_));
     std::fclose(static_cast<FILE*>(out_file_));
     std::fclose(static_cast<FILE*>(in_file_));
+    release_stderr();
     // What the session bank said last stays readable on the terminal.
     lines_.finish();
     for (const std::string& line : last_lines_) {

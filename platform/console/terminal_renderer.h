@@ -5,7 +5,9 @@
 // however much is written, and a bank that is not shown costs nothing.
 // The keyboard is raw: every control key arrives as its code, and what is
 // typed in UTF-8 arrives as CP932 bytes. The terminal is given back on every
-// way out: close, the exit handlers, a fatal signal.
+// way out: close, the exit handlers, a fatal signal. Meanwhile standard
+// error is held back and written out once the terminal is back, so that a
+// diagnostic is neither drawn over the screen nor lost with it.
 #pragma once
 
 #include <cstdint>

@@ -85,6 +85,24 @@ std::string clock_of(const std::string& screen) {
     return std::regex_search(screen, m, time) ? m[1].str() : "";
 }
 
+// run.sh notes the terminal's mode, runs sola in it (its pid in sola.pid)
+// and notes the exit code and the mode afterwards.
+void write_run_script(const TempDir& dir) {
+    dir.write("run.sh",
+              "stty -g > before\n"
+              "sh -c 'echo $$ > sola.pid; exec \"$0\"' " +
+                  quoted(program_path("sola")) +
+                  "\n"
+                  "echo $? > rc\n"
+                  "stty -g > after\n");
+}
+
+bool wait_for_end(const TempDir& dir) {
+    for (int i = 0; i < 200 && !dir.exists("after"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return dir.exists("after");
+}
+
 TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
     if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
@@ -133,14 +151,30 @@ TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
 
     const pid_t pid = std::stoi(read_file(dir / "sola.pid"));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    for (int i = 0; i < 200 && !dir.exists("after"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(dir.exists("after")) << "sola did not end on SIGTERM";
+    ASSERT_TRUE(wait_for_end(dir)) << "sola did not end on SIGTERM";
     EXPECT_EQ(read_file(dir / "rc"), "0\n");
     EXPECT_EQ(read_file(dir / "after"), read_file(dir / "before")) << "terminal mode changed";
     const std::string end =
         tmux.wait_for([](const std::string& s) { return has(s, "EXist SOLA...."); });
     EXPECT_TRUE(has(end, "EXist SOLA....")) << end;
+}
+
+// A file error ends the server with std::exit while the screen is up: the
+// terminal must come back, with the error line readable on it.
+TEST(ConsoleTerminal, FileErrorEndGivesTheTerminalBackWithItsLine) {
+    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    TempDir dir;
+    dir.write("CONFIG.BBS", "MSG blocker/\r\n");
+    dir.write("blocker", "a file where the message directories should go\n");
+    write_run_script(dir);
+    Tmux tmux(dir);
+    tmux.type("cd " + quoted(dir.path()) + " && sh run.sh");
+    ASSERT_TRUE(wait_for_end(dir)) << tmux.screen();
+    EXPECT_EQ(read_file(dir / "rc"), "1\n");
+    EXPECT_EQ(read_file(dir / "after"), read_file(dir / "before")) << "terminal mode changed";
+    const std::string end = tmux.wait_for(
+        [](const std::string& s) { return has(s, "sola: entering message directory"); });
+    EXPECT_TRUE(has(end, "sola: entering message directory blocker/MSG0")) << end;
 }
 
 }  // namespace
