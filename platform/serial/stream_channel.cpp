@@ -22,36 +22,47 @@ constexpr std::size_t READ_CHUNK = 4096;
 }  // namespace
 
 StreamChannel::StreamChannel(std::string host, std::string port)
-    : host_(std::move(host)), port_(std::move(port)) {}
+    : host_(std::move(host)), port_(std::move(port)) {
+    hints_.ai_family = AF_UNSPEC;
+    hints_.ai_socktype = SOCK_STREAM;
+}
 
 StreamChannel::~StreamChannel() {
+    if (state_ == State::Resolving && ::gai_cancel(&lookup_) != EAI_CANCELED) {
+        // Already running: it writes into lookup_, so it must end first.
+        const gaicb* list[] = {&lookup_};
+        ::gai_suspend(list, 1, nullptr);
+    }
+    if (lookup_.ar_result != nullptr) ::freeaddrinfo(lookup_.ar_result);
     if (fd_ >= 0) {
         unwatch_fd(fd_);
         ::close(fd_);
     }
 }
 
-void StreamChannel::start_connect() {
+void StreamChannel::start_lookup() {
     // The name is looked up again on each attempt, so that a peer that
-    // moved is found; a numeric address or a hosts entry never waits.
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &list) != 0 || list == nullptr) {
+    // moved is found; the lookup runs beside us, as a name server that does
+    // not answer would otherwise stop every port for seconds.
+    lookup_ = gaicb{};
+    lookup_.ar_name = host_.c_str();
+    lookup_.ar_service = port_.c_str();
+    lookup_.ar_request = &hints_;
+    gaicb* list[] = {&lookup_};
+    if (::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr) != 0) {
         drop();
         return;
     }
-    const addrinfo& a = *list;
+    state_ = State::Resolving;
+}
+
+void StreamChannel::start_connect(const addrinfo& a) {
     fd_ = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
     if (fd_ < 0) {
-        ::freeaddrinfo(list);
         drop();
         return;
     }
-    const int rc = ::connect(fd_, a.ai_addr, a.ai_addrlen);
-    ::freeaddrinfo(list);
-    if (rc == 0) {
+    if (::connect(fd_, a.ai_addr, a.ai_addrlen) == 0) {
         finish_connect();
     } else if (errno == EINPROGRESS) {
         state_ = State::Connecting;
@@ -86,7 +97,19 @@ void StreamChannel::drop() {
 void StreamChannel::pump(bool for_data) {
     if (state_ == State::Down) {
         if (std::chrono::steady_clock::now() < next_attempt_) return;
-        start_connect();
+        start_lookup();
+    }
+    if (state_ == State::Resolving) {
+        const int rc = ::gai_error(&lookup_);
+        if (rc == EAI_INPROGRESS) return;
+        addrinfo* found = lookup_.ar_result;
+        lookup_.ar_result = nullptr;
+        if (rc != 0 || found == nullptr) {
+            drop();
+            return;
+        }
+        start_connect(*found);
+        ::freeaddrinfo(found);
     }
     if (state_ == State::Connecting) {
         pollfd p{fd_, POLLOUT, 0};

@@ -5,6 +5,8 @@
 // made on it, so a dead peer never stops the caller or the other ports.
 #pragma once
 
+#include <netdb.h>
+
 #include <chrono>
 #include <deque>
 #include <span>
@@ -66,14 +68,17 @@ class StreamChannel : public Channel {
     void pump(bool for_data = false);
 
   private:
-    enum class State { Down, Connecting, Up };
-    void start_connect();
+    enum class State { Down, Resolving, Connecting, Up };
+    void start_lookup();
+    void start_connect(const addrinfo& a);
     void finish_connect();
     void drop();
     void flush_out();
     void receive();
 
     std::string host_, port_;
+    addrinfo hints_{};
+    gaicb lookup_{};
     int fd_ = -1;
     State state_ = State::Down;
     std::chrono::steady_clock::time_point next_attempt_{};
