@@ -167,6 +167,20 @@ TEST(TncSimPort, NegotiatesAndAnswersEverySettingWithTheValueInEffect) {
     EXPECT_NE(sim.control("STATE JA1BBS").find("baud=19200"), std::string::npos);
 }
 
+// A BBS that reconnects after its connection broke takes the port over:
+// the old connection is closed and the new one is told the lines at once.
+TEST(TncSimPort, NewClientReplacesTheOld) {
+    TncSim sim({.tncs = {"JA1BBS"}});
+    TcpLink old_client(sim.tnc_port("JA1BBS"));
+    ASSERT_TRUE(old_client.wait_for("\xFF\xFD\x2C", 5000));
+    BbsPort bbs(sim.tnc_port("JA1BBS"));
+    ASSERT_TRUE(bbs.wait_notices(1));
+    EXPECT_EQ(bbs.notices()[0], DSR_CTS);
+    EXPECT_TRUE(old_client.wait_closed(5000));
+    bbs.send("CONOK\r");
+    EXPECT_TRUE(bbs.wait_data("CONOK ON\r\n"));
+}
+
 // Two BBSs on two simulated TNCs: one calls the other; carrier rises and
 // falls on both channels with the change bits set, and 0xFF crosses the
 // link in both directions.
