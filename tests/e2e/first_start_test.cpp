@@ -6,14 +6,10 @@
 #include <string>
 
 #include "support/process.h"
+#include "tests/unit/support/raw_user.h"
 
 namespace sola::e2e {
 namespace {
-
-void putstr(std::string& rec, std::size_t off, std::string_view s) {
-    rec[off] = static_cast<char>(s.size());
-    rec.replace(off + 1, s.size(), s);
-}
 
 TEST(FirstStart, CreatesUserDatWithTheSysopRecordAndAsksForARestart) {
     TempDir dir;
@@ -35,14 +31,14 @@ TEST(FirstStart, CreatesUserDatWithTheSysopRecordAndAsksForARestart) {
 
     // UHOMEBBS the first 6 of the BBS callsign, UNAME the first 16 of its
     // name, port 0, never logged in, board B, normal mode.
-    std::string sysop(85, '\0');
-    putstr(sysop, 0, "Sysop");
-    putstr(sysop, 7, "QB1SOL");
-    putstr(sysop, 35, "Sample Packet BB");
-    putstr(sysop, 61, "2612200415");
-    putstr(sysop, 72, "9001010000");
-    sysop[83] = 'B';
-    sysop[84] = 1;
+    const std::string sysop = testing::rawuser({.call = "Sysop",
+                                                .last = "9001010000",
+                                                .port = 0,
+                                                .board = 'B',
+                                                .normal = true,
+                                                .homebbs = "QB1SOL",
+                                                .name = "Sample Packet BB",
+                                                .first = "2612200415"});
     EXPECT_EQ(dir.read("dat/USER.DAT"), sysop);
 
     o.program = program_path("sola");
