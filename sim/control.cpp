@@ -244,36 +244,34 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
         t->wait_from = 0;
         return "OK";
     }
-    if (cmd == "FAULT") {
-        const std::string what = upper_ascii(arg(2));
-        const auto num = number(rest);
-        const auto flag = on_off(rest);
-        if (what == "NONE") {
-            n.set_silent(false);
-            n.set_refuse(false);
-            n.set_delay(0);
-            n.set_speed(0);
-            n.set_drop_after(0);
-            n.power(true, now);
-        } else if (what == "DROPAFTER" && num) {
-            n.set_drop_after(*num);
-        } else if (what == "DELAY" && num) {
-            n.set_delay(*num);
-        } else if (what == "SPEED" && num) {
-            n.set_speed(*num);
-        } else if (what == "REFUSE" && flag) {
-            n.set_refuse(*flag);
-        } else if (what == "SILENT" && flag) {
-            n.set_silent(*flag);
-        } else if (what == "POWER" && flag) {
-            n.power(*flag, now);
-        } else {
-            return "ERR FAULT TNC NONE|DROPAFTER N|REFUSE ON|OFF|SILENT ON|OFF|POWER ON|OFF|DELAY "
-                   "MS|SPEED BPS";
-        }
-        return "OK";
+    // What is left is FAULT.
+    const std::string what = upper_ascii(arg(2));
+    const auto num = number(rest);
+    const auto flag = on_off(rest);
+    if (what == "NONE") {
+        n.set_silent(false);
+        n.set_refuse(false);
+        n.set_delay(0);
+        n.set_speed(0);
+        n.set_drop_after(0);
+        n.power(true, now);
+    } else if (what == "DROPAFTER" && num) {
+        n.set_drop_after(*num);
+    } else if (what == "DELAY" && num) {
+        n.set_delay(*num);
+    } else if (what == "SPEED" && num) {
+        n.set_speed(*num);
+    } else if (what == "REFUSE" && flag) {
+        n.set_refuse(*flag);
+    } else if (what == "SILENT" && flag) {
+        n.set_silent(*flag);
+    } else if (what == "POWER" && flag) {
+        n.power(*flag, now);
+    } else {
+        return "ERR FAULT TNC NONE|DROPAFTER N|REFUSE ON|OFF|SILENT ON|OFF|POWER ON|OFF|DELAY "
+               "MS|SPEED BPS";
     }
-    return "ERR unknown command " + w[0];  // not reached: every named command is handled above
+    return "OK";
 }
 
 void Simulator::check_waits(Ms now) {
