@@ -146,5 +146,14 @@ TEST(Rfc2217Channel, HeldSendsNothingButTheRtsCommand) {
                     "held"));
 }
 
+TEST(Rfc2217Channel, ServerFlowControlStopsAndResumesSending) {
+    Link l("rfc2217");
+    ASSERT_TRUE(l.eventually([&] { return l.ch->exists() && l.server.connected(); }));
+    l.server.send("\xFF\xFA\x2C\x6C\xFF\xF0");  // FLOWCONTROL-SUSPEND
+    EXPECT_TRUE(l.eventually([&] { return !l.ch->tx_ready(); }));
+    l.server.send("\xFF\xFA\x2C\x6D\xFF\xF0");  // FLOWCONTROL-RESUME
+    EXPECT_TRUE(l.eventually([&] { return l.ch->tx_ready(); }));
+}
+
 }  // namespace
 }  // namespace sola::platform
