@@ -7,5 +7,9 @@
 
 int main(int argc, char** argv) {
     sola::CONSOLEINIT(sola::ConsoleMode::Terminal);
-    return sola::uty::SOLA_UTY(std::vector<std::string>(argv + 1, argv + argc));
+    const int code = sola::uty::SOLA_UTY(std::vector<std::string>(argv + 1, argv + argc));
+    // The terminal back (and the last lines shown) while everything the
+    // console needs still exists; static objects go before atexit handlers.
+    sola::CONSOLEDONE();
+    return code;
 }

@@ -8,5 +8,9 @@
 int main(int argc, char** argv) {
     // Progress lines only: plain output that stays in the terminal's scrollback.
     sola::CONSOLEINIT(sola::ConsoleMode::Headless);
-    return sola::solsetup::SOLSETUP(std::vector<std::string>(argv + 1, argv + argc));
+    const int code = sola::solsetup::SOLSETUP(std::vector<std::string>(argv + 1, argv + argc));
+    // The terminal back (and the last lines shown) while everything the
+    // console needs still exists; static objects go before atexit handlers.
+    sola::CONSOLEDONE();
+    return code;
 }
