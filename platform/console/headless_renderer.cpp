@@ -1,30 +1,17 @@
 // Session lines to standard output, keys from standard input.
 #include "platform/console/headless_renderer.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "platform/encoding.h"
-#include "platform/io_wait.h"
 
 namespace sola::platform {
 
 HeadlessRenderer::HeadlessRenderer(int in_fd, int out_fd)
-    : in_fd_(in_fd),
-      out_fd_(out_fd),
-      input_open_(::fcntl(in_fd, F_GETFD) != -1),
-      lines_([this](std::string_view line) { emit(line); }) {
-    if (input_open_) watch_fd(in_fd_);
-}
-
-HeadlessRenderer::~HeadlessRenderer() {
-    close();
-    if (input_open_) unwatch_fd(in_fd_);
-}
+    : out_fd_(out_fd), input_(in_fd), lines_([this](std::string_view line) { emit(line); }) {}
 
 void HeadlessRenderer::text(int bank, std::string_view bytes) {
     if (bank == 0) lines_.text(bytes);
@@ -53,42 +40,22 @@ void HeadlessRenderer::emit(std::string_view line) {
 }
 
 bool HeadlessRenderer::key_waiting() {
-    if (keys_.empty()) fill(false);
+    if (keys_.empty()) {
+        const std::string_view got = input_.read(0);
+        keys_.insert(keys_.end(), got.begin(), got.end());
+    }
     return !keys_.empty();
 }
 
 bool HeadlessRenderer::read_key(char& key) {
-    while (keys_.empty() && input_open_) fill(true);
+    while (keys_.empty() && input_.open()) {
+        const std::string_view got = input_.read(-1);
+        keys_.insert(keys_.end(), got.begin(), got.end());
+    }
     if (keys_.empty()) return false;
     key = keys_.front();
     keys_.pop_front();
     return true;
-}
-
-void HeadlessRenderer::fill(bool wait) {
-    if (!input_open_) return;
-    pollfd p{in_fd_, POLLIN, 0};
-    const int r = ::poll(&p, 1, wait ? -1 : 0);
-    if (r < 0 && errno == EINTR) return;
-    if (r <= 0 && !wait) return;
-    if (r < 0 || (p.revents & POLLNVAL)) {
-        end_input();
-        return;
-    }
-    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
-    char buf[256];
-    const ssize_t n = ::read(in_fd_, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n <= 0) {
-        end_input();
-        return;
-    }
-    keys_.insert(keys_.end(), buf, buf + n);
-}
-
-void HeadlessRenderer::end_input() {
-    input_open_ = false;
-    unwatch_fd(in_fd_);
 }
 
 }  // namespace sola::platform

@@ -7,6 +7,7 @@
 
 #include <deque>
 
+#include "platform/console/key_input.h"
 #include "platform/console/renderer.h"
 #include "platform/console/session_lines.h"
 
@@ -15,7 +16,7 @@ namespace sola::platform {
 class HeadlessRenderer : public Renderer {
   public:
     HeadlessRenderer(int in_fd = 0, int out_fd = 1);
-    ~HeadlessRenderer() override;
+    ~HeadlessRenderer() override { close(); }
 
     void text(int bank, std::string_view bytes) override;
     void line_end(int bank) override;
@@ -25,14 +26,10 @@ class HeadlessRenderer : public Renderer {
     bool read_key(char& key) override;
 
   private:
-    // Reads what standard input holds; waits for it when wait is set.
-    void fill(bool wait);
     void emit(std::string_view line);
-    void end_input();
 
-    int in_fd_;
     int out_fd_;
-    bool input_open_;
+    KeyInput input_;
     std::deque<char> keys_;
     SessionLines lines_;
 };

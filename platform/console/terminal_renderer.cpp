@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -25,7 +24,6 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/fatal.h"
-#include "platform/io_wait.h"
 
 namespace sola::platform {
 namespace {
@@ -197,7 +195,11 @@ std::unique_ptr<TerminalRenderer> TerminalRenderer::open(const ScreenModel& mode
 }
 
 TerminalRenderer::TerminalRenderer(const ScreenModel& model, int in_fd, int out_fd)
-    : model_(model), in_fd_(in_fd), out_fd_(out_fd), lines_([this](std::string_view line) {
+    : model_(model),
+      in_fd_(in_fd),
+      out_fd_(out_fd),
+      input_(in_fd),
+      lines_([this](std::string_view line) {
           last_lines_.emplace_back(line);
           if (last_lines_.size() > KEPT_LINES) last_lines_.pop_front();
       }) {}
@@ -250,7 +252,6 @@ bool TerminalRenderer::start() {
     set_emergency_restore(&TerminalRenderer::emergency_restore);
     hold_stderr();
 
-    if (::fcntl(in_fd_, F_GETFD) != -1) watch_fd(in_fd_);
     open_ = true;
     g_resized = 0;
     draw();
@@ -267,7 +268,7 @@ void TerminalRenderer::emergency_restore() {
 void TerminalRenderer::close() {
     if (!open_) return;
     open_ = false;
-    unwatch_fd(in_fd_);
+    input_.close();
     g_active.store(false);
     set_emergency_restore(nullptr);
     endwin();
@@ -424,61 +425,45 @@ const TerminalRenderer::Glyph& TerminalRenderer::glyph(std::uint16_t code) {
 }
 
 bool TerminalRenderer::key_waiting() {
-    if (keys_.empty()) fill(0);
+    if (keys_.empty()) take(input_.read(0));
     return !keys_.empty();
 }
 
 bool TerminalRenderer::read_key(char& key) {
     while (keys_.empty()) {
-        if (!input_open_) return false;
+        if (!input_.open()) return false;
         flush();
-        fill(FRAME_MS);
+        take(input_.read(FRAME_MS));
     }
     key = keys_.front();
     keys_.pop_front();
     return true;
 }
 
-void TerminalRenderer::fill(int timeout_ms) {
-    if (!input_open_) return;
-    pollfd p{in_fd_, POLLIN, 0};
-    const int r = ::poll(&p, 1, timeout_ms);
-    if (r <= 0) return;
-    if (p.revents & POLLNVAL) {
-        input_open_ = false;
-        return;
-    }
-    unsigned char buf[64];
-    const ssize_t n = ::read(in_fd_, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (n <= 0) {  // the terminal went away
-        input_open_ = false;
-        unwatch_fd(in_fd_);
-        return;
-    }
-    for (ssize_t i = 0; i < n; ++i) take_byte(buf[i]);
-}
-
 // UTF-8 from the keyboard into CP932 bytes; Backspace keys that send DEL
 // give the backspace code the programs expect.
-void TerminalRenderer::take_byte(unsigned char b) {
-    if (b < 0x80) {
-        utf8_.clear();
-        keys_.push_back(b == 0x7F ? '\b' : static_cast<char>(b));
-        return;
-    }
-    if ((b & 0xC0) == 0x80) {
-        if (utf8_.empty()) return;  // a stray continuation byte
-        utf8_ += static_cast<char>(b);
-        if (utf8_.size() == utf8_need_) {
-            for (const char c : utf8_to_cp932(utf8_)) keys_.push_back(c);
+void TerminalRenderer::take(std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
             utf8_.clear();
+            keys_.push_back(b == 0x7F ? '\b' : c);
+        } else if ((b & 0xC0) == 0x80) {
+            if (utf8_.empty()) continue;  // a stray continuation byte
+            utf8_ += c;
+            if (utf8_.size() == utf8_need_) {
+                for (const char k : utf8_to_cp932(utf8_)) keys_.push_back(k);
+                utf8_.clear();
+            }
+        } else {
+            utf8_.assign(1, c);
+            utf8_need_ = (b & 0xE0) == 0xC0   ? 2
+                         : (b & 0xF0) == 0xE0 ? 3
+                         : (b & 0xF8) == 0xF0 ? 4
+                                              : 0;
+            if (utf8_need_ == 0) utf8_.clear();
         }
-        return;
     }
-    utf8_.assign(1, static_cast<char>(b));
-    utf8_need_ = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (utf8_need_ == 0) utf8_.clear();
 }
 
 }  // namespace sola::platform

@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/console/key_input.h"
 #include "platform/console/renderer.h"
 #include "platform/console/screen_model.h"
 #include "platform/console/session_lines.h"
@@ -51,8 +52,7 @@ class TerminalRenderer : public Renderer {
     bool start();
     void draw();
     void draw_row(int y, int top, int left);
-    void fill(int timeout_ms);
-    void take_byte(unsigned char b);
+    void take(std::string_view bytes);
 
     struct Glyph {
         wchar_t first = L' ';
@@ -65,7 +65,7 @@ class TerminalRenderer : public Renderer {
     int in_fd_;
     int out_fd_;
     bool open_ = false;
-    bool input_open_ = true;
+    KeyInput input_;
     void* screen_ = nullptr;  // ncurses SCREEN
     void* out_file_ = nullptr;
     void* in_file_ = nullptr;

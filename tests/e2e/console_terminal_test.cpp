@@ -117,13 +117,7 @@ TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
         ASSERT_TRUE(first.wait(10000).has_value());
         ASSERT_TRUE(dir.exists("USER.DAT"));
     }
-    dir.write("run.sh",
-              "stty -g > before\n"
-              "sh -c 'echo $$ > sola.pid; exec \"$0\"' " +
-                  quoted(program_path("sola")) +
-                  "\n"
-                  "echo $? > rc\n"
-                  "stty -g > after\n");
+    write_run_script(dir);
     Tmux tmux(dir);
     ASSERT_EQ(tmux.size(), "80x25\n");
     tmux.type("cd " + quoted(dir.path()) + " && sh run.sh");
