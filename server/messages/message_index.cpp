@@ -214,6 +214,11 @@ std::int32_t GETSEEKNUMBER(std::string_view number) {
     return it == MSGINDEX.end() ? -1 : it->FSEEK;
 }
 
+const DIRNODE* INDEXENTRY(std::string_view number) {
+    const Node it = findnode(number);
+    return it == MSGINDEX.end() ? nullptr : &*it;
+}
+
 bool LOOKUPINDEX(std::string_view number, char& board, LASTSTR& written) {
     const Node it = findnode(SETNUMBER(number));
     if (it == MSGINDEX.end()) return false;

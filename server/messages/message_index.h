@@ -20,6 +20,9 @@ void APPENDMEM(const DIRFILE& record, std::int32_t position);
 
 // The record position of the entry numbered exactly number, or -1.
 std::int32_t GETSEEKNUMBER(std::string_view number);
+// The entry numbered exactly number (the first in index order), or null.
+// Valid until the next directory write.
+const DIRNODE* INDEXENTRY(std::string_view number);
 // Whether the (normalised) number is live; its board and YYMMDDHHMM then.
 bool LOOKUPINDEX(std::string_view number, char& board, LASTSTR& written);
 // Whether a message in use (live, killed or being received) holds n.
