@@ -32,7 +32,7 @@ public:
 
     ShortStr& assign(std::string_view s) {
         len_ = static_cast<std::uint8_t>(s.size() < N ? s.size() : N);
-        std::memcpy(buf_.data(), s.data(), len_);
+        if (len_ > 0) std::memcpy(buf_.data(), s.data(), len_);
         return *this;
     }
 

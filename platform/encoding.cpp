@@ -40,13 +40,15 @@ private:
     iconv_t cd_;
 };
 
+// Never destroyed: exit handlers (the terminal restore) still convert text
+// after static objects have gone.
 Converter& to_sjis() {
-    static Converter c("CP932", "UTF-8");
-    return c;
+    static Converter* c = new Converter("CP932", "UTF-8");
+    return *c;
 }
 Converter& to_utf8() {
-    static Converter c("UTF-8", "CP932");
-    return c;
+    static Converter* c = new Converter("UTF-8", "CP932");
+    return *c;
 }
 
 // PC-98 line drawing, second byte after 86h.

@@ -1,6 +1,7 @@
 // The clear end of the program: one line on standard error, then exit.
 #include "platform/fatal.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,7 +23,9 @@ void fatal(std::string_view line) {
 }
 
 void fatal_file_error(std::string_view what, std::string_view path, int err) {
-    std::string line = "sola: ";
+    // Named after the program that fails: the tools share this end.
+    std::string line = program_invocation_short_name;
+    line += ": ";
     line.append(what).append(" ").append(path).append(": ").append(std::strerror(err));
     fatal(line);
 }

@@ -217,7 +217,7 @@ TEST_F(ConfigDir, MessagePathInEitherFormAndAnExistingLowerCaseDirectory) {
 TEST_F(ConfigDir, DirectoryThatCannotBeMadeEndsWithItsPath) {
     config("MSG CONFIG.BBS/\n");  // a file where a directory should be
     EXPECT_EXIT(BBSSETUP(), ::testing::ExitedWithCode(1),
-                "sola: entering message directory CONFIG.BBS/MSG0: Not a directory");
+                ": entering message directory CONFIG.BBS/MSG0: Not a directory");
 }
 
 }  // namespace
