@@ -11,14 +11,6 @@
 namespace sola {
 namespace {
 
-PerPort<std::unique_ptr<platform::Channel>> channels;
-
-constexpr std::uint8_t STAT_TXREADY = 0x01;
-constexpr std::uint8_t STAT_TXEMPTY = 0x04;
-constexpr std::uint8_t STAT_OVERRUN = 0x10;
-constexpr std::uint8_t STAT_DSR = 0x80;
-constexpr std::uint8_t NO_CHANNEL = 0xFF;
-
 constexpr std::uint8_t KIND_CARRIER_AND_CONN = 2;
 constexpr std::uint8_t KIND_ALWAYS_PRESENT = 4;
 constexpr std::uint8_t KIND_DIRECT_LINE = 255;
@@ -39,19 +31,6 @@ bool on_port() {
     return CN >= 1 && CN <= 3;
 }
 
-// The running port's channel when it exists now, else nullptr.
-platform::Channel* live() {
-    if (!on_port()) return nullptr;
-    platform::Channel* ch = channels[CN].get();
-    return ch != nullptr && ch->exists() ? ch : nullptr;
-}
-
-// The running port's channel whether or not it exists now: settings and
-// holds given to an absent network channel apply once it is back.
-platform::Channel* attached() {
-    return on_port() ? channels[CN].get() : nullptr;
-}
-
 void show_byte(char c, int colour) {
     CRTOUT(std::string_view(&c, 1), colour);
 }
@@ -70,62 +49,17 @@ bool show_edit(char c) {
 
 }  // namespace
 
-void ATTACHCHANNEL(int port, std::unique_ptr<platform::Channel> channel) {
-    if (port >= 1 && port <= 3) channels[port] = std::move(channel);
-}
-
-platform::Channel* PORTCHANNEL(int port) {
-    return port >= 1 && port <= 3 ? channels[port].get() : nullptr;
-}
-
-std::uint16_t CHANNEL(std::uint16_t code) {
-    switch (CN) {
-        case 1:
-            return code;
-        case 2:
-            return code | 0x0800;
-        case 3:
-            return code | 0x1000;
-        default:
-            return 0;
-    }
-}
-
-std::uint8_t GETSTAT() {
-    platform::Channel* ch = live();
-    if (ch == nullptr) return NO_CHANNEL;
-    std::uint8_t stat = 0;
-    if (ch->tx_ready()) stat |= STAT_TXREADY;
-    if (ch->tx_empty()) stat |= STAT_TXEMPTY;
-    if (ch->overrun()) stat |= STAT_OVERRUN;
-    if (ch->dsr()) stat |= STAT_DSR;
-    return stat;
-}
-
-void SETBAUD(int rate) {
-    if (rate != 2400 && rate != 4800 && rate != 9600) rate = 1200;
-    if (platform::Channel* ch = attached()) ch->configure(rate);
-}
-
-void FLOWCTRL(bool on) {
-    if (platform::Channel* ch = attached()) ch->set_flow_control(on);
-}
-
-void FLUSH() {
-    if (platform::Channel* ch = attached()) ch->flush();
-}
-
 void RSINIT() {
     FLOWCTRL(true);
     FLUSH();
     SETBAUD(1200);
     // Transmitter, receiver, DTR and RTS on.
-    if (platform::Channel* ch = attached()) ch->release();
+    if (platform::Channel* ch = CNCHANNEL()) ch->release();
 }
 
 void RSOPEN() {
     if (!on_port()) return;
-    if (!channels[CN] && !DEVICE[CN].empty()) {
+    if (!PORTCHANNEL(CN) && !DEVICE[CN].empty()) {
         std::string error;
         auto ch = platform::open_channel(DEVICE[CN], error);
         if (!ch) {
@@ -146,40 +80,29 @@ void RSOPEN() {
 }
 
 void CLEARERROR() {
-    if (platform::Channel* ch = attached()) {
+    if (platform::Channel* ch = CNCHANNEL()) {
         ch->reset_errors();
         ch->release();
     }
 }
 
 void RSHOLD() {
-    if (platform::Channel* ch = attached()) ch->hold();
+    if (platform::Channel* ch = CNCHANNEL()) ch->hold();
 }
 
 void RSRELEASE() {
-    if (platform::Channel* ch = attached()) ch->release();
-}
-
-bool RSLOC() {
-    if (CN == 0) return KEYPRESSED();
-    platform::Channel* ch = live();
-    return ch != nullptr && ch->waiting() > 0;
-}
-
-bool RSREADY() {
-    if (CN == 0) return true;
-    return (GETSTAT() & (STAT_TXREADY | STAT_TXEMPTY)) == (STAT_TXREADY | STAT_TXEMPTY);
+    if (platform::Channel* ch = CNCHANNEL()) ch->release();
 }
 
 bool CTSON() {
     if (CN == 0) return true;
-    platform::Channel* ch = live();
+    platform::Channel* ch = LIVECHANNEL();
     return ch != nullptr && ch->cts();
 }
 
 bool LINKON() {
     if (CN == 0) return true;
-    platform::Channel* ch = live();
+    platform::Channel* ch = LIVECHANNEL();
     const bool carrier = ch != nullptr && ch->dcd();
     switch (KINDOFTNC[CN]) {
         case KIND_CARRIER_AND_CONN:
@@ -229,7 +152,7 @@ char READCHAR(bool show) {
         } while (stat != NO_CHANNEL && (stat & STAT_OVERRUN) != 0);
     }
     std::uint8_t b = 0;  // nothing waiting reads as 00h
-    if (platform::Channel* ch = live()) ch->read_byte(b);
+    if (platform::Channel* ch = LIVECHANNEL()) ch->read_byte(b);
     const char c = static_cast<char>(b);
     if (show && !show_edit(c)) {
         if (c == EOFMARK) {
@@ -249,13 +172,13 @@ void SENDCHAR(char c, bool show) {
     while (!(CTSON() && RSREADY())) {
         // A channel that went away takes the byte with it (a kind-4 port
         // has no DSR to tell us), rather than waiting for ever.
-        if (live() == nullptr) return;
+        if (LIVECHANNEL() == nullptr) return;
         if (++tests % TESTS_PER_YIELD == 0) {
             WAITING();
             NEXTTASK();
         }
     }
-    live()->write_byte(static_cast<std::uint8_t>(c));
+    LIVECHANNEL()->write_byte(static_cast<std::uint8_t>(c));
     if (!show || show_edit(c)) return;
     const auto u = static_cast<unsigned char>(c);
     if (c == CR) {

@@ -4,24 +4,14 @@
 // shows on the screen the traffic of the task numbered CRTF.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <string_view>
 
-#include "platform/serial/channel.h"
+#include "common/port_channels.h"
 
 namespace sola {
 
-// The old service function code with the channel selector of the running
-// task: unchanged on port 1, OR 0800h on port 2, OR 1000h on port 3, else 0.
-std::uint16_t CHANNEL(std::uint16_t code);
-// The status byte of the channel: bit 0 transmitter ready, bit 2
-// transmitter empty, bit 4 overrun, bit 7 DSR; FFh when it does not exist.
-std::uint8_t GETSTAT();
-
-void SETBAUD(int rate);  // 1200, 2400, 4800 or 9600; anything else runs at 1200
-void FLOWCTRL(bool on);
-void FLUSH();
+// CHANNEL, GETSTAT, SETBAUD, FLOWCTRL, FLUSH, RSLOC, RSREADY and the port
+// channels themselves are shared with the terminal: common/port_channels.h.
 void RSINIT();
 // The port task's first action: opens DEVICE[CN] (no DEVICE line: no
 // channel) and sets it up at BAUDRATE[CN].
@@ -31,8 +21,6 @@ void CLEARERROR();
 void RSHOLD();
 void RSRELEASE();
 
-bool RSLOC();    // a byte waiting (task 0: a key)
-bool RSREADY();  // transmitter ready and empty
 bool CTSON();
 bool LINKON();
 bool TNCPRESENT();
@@ -50,10 +38,5 @@ void CRTOUTLN(std::string_view text, int colour);
 // Erases the column before the cursor; writes blanks to the next tab stop.
 void MONITORERASE();
 void MONITORTAB();
-
-// Gives port 1..3 a channel (RSOPEN does it from DEVICE; tests attach their
-// own); nullptr leaves the port without one.
-void ATTACHCHANNEL(int port, std::unique_ptr<platform::Channel> channel);
-platform::Channel* PORTCHANNEL(int port);
 
 }  // namespace sola
