@@ -1,16 +1,101 @@
-// A stand-in console task until the session code replaces it: it only
-// waits, and takes the keys that arrive (they mean nothing yet) so that the
-// keyboard does not keep the idle sleep awake.
+// The console task's loop and its key table. The console asks the other
+// tasks for work only through the flags they poll (SHUTDOWNFLG, DELETEFLG,
+// RELOCATEFLG, EXIST, CONYESNO), so a key never interrupts a run halfway.
 #include "server/session/console_task.h"
 
 #include "common/console.h"
+#include "common/soladef.h"
 #include "server/core/scheduler.h"
+#include "server/session/command_loop.h"
+#include "server/session/console_callsign.h"
+#include "server/session/welcome.h"
 
 namespace sola {
+namespace {
+
+void show_status() {
+    CRTF = 0;
+    TEXTBANKNUMBER = 1;
+    SHOWBANK(1);
+}
+
+void watch_port(int port) {
+    CRTF = static_cast<std::uint8_t>(port);
+    TEXTBANKNUMBER = 0;
+    SHOWBANK(0);
+}
+
+void orderly_shutdown() {
+    SHUTDOWNFLG = true;
+    for (int p = 1; p <= 3; ++p) CONYESNO[p] = 2;  // each port refuses callers from now on
+}
+
+}  // namespace
+
+void SYSOPSESSION() {
+    CONN[0] = true;
+    TERGETTOCALL[0].clear();
+    TERGETFROMCALL[0].clear();
+    TERGETTOBBS[0].clear();
+    CRTF = 0;
+    TEXTBANKNUMBER = 0;
+    SHOWBANK(0);
+    // "Sysop" names the record the console uses; on the air the sysop is
+    // the BBS itself.
+    CONCALL[0] = CONSOLECALL == "Sysop" ? BBS_CALL.view() : CONSOLECALL.view();
+    WELCOME();
+    COMMANDLOOP();
+    TEXTBANKNUMBER = 1;
+    SHOWBANK(1);
+    CONN[0] = false;
+}
+
+void CONSOLEKEY(char key) {
+    switch (key) {
+        case KEY_STATUS:
+            show_status();
+            break;
+        case KEY_WATCH1:
+        case KEY_WATCH1 + 1:
+        case KEY_WATCH3:
+            watch_port(key - KEY_WATCH1 + 1);
+            break;
+        case KEY_LOGIN:
+            SYSOPSESSION();
+            break;
+        case KEY_FORWARD:
+            // The forwarding start dialogue is hooked in here.
+            break;
+        case KEY_EXPIRE:
+            DELETEFLG = true;
+            break;
+        case KEY_RELOCATE:
+            RELOCATEFLG = true;
+            break;
+        case KEY_CALLSIGN:
+            CONSOLECALLENTRY();
+            break;
+        case KEY_SHUTDOWN:
+            orderly_shutdown();
+            break;
+        case KEY_END:
+            EXIST = true;
+            break;
+        default:
+            break;  // no meaning, and no sound either
+    }
+}
 
 void CONSOLETASK() {
+    for (int p = 1; p <= 3; ++p) {
+        FWDEND[p] = true;
+        FWDRECV[p] = false;
+        TNCCONNECTED[p] = true;  // each port task corrects its own on its first idle turn
+    }
+    CONN[0] = false;
+    FWDRECV[0] = false;
     for (;;) {
-        while (KEYPRESSED()) READKEY();
+        while (KEYPRESSED()) CONSOLEKEY(READKEY());
         WAITING();
         NEXTTASK();
     }
