@@ -127,6 +127,7 @@ void install_handlers() {
     struct sigaction winch {};
     winch.sa_handler = on_winch;
     sigemptyset(&winch.sa_mask);
+    winch.sa_flags = SA_RESTART;  // a resize must not cut short anybody's system call
     sigaction(SIGWINCH, &winch, nullptr);
 
     // A stack overflow runs the handler on the alternate stack; make sure
