@@ -82,6 +82,14 @@ void CONSOLEDONE() {
     }
 }
 
+void CONSOLESUSPEND() {
+    con().renderer->suspend();
+}
+
+void CONSOLERESUME() {
+    con().renderer->resume();
+}
+
 void CONSOLEFLUSH() {
     con().renderer->flush();
 }

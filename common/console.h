@@ -29,6 +29,11 @@ void CONSOLEINIT(ConsoleMode mode);
 // Gives the terminal back (also done on every exit path once attached);
 // later output goes to standard output as in Headless mode.
 void CONSOLEDONE();
+// Lends the terminal to another program (a shell the operator runs) and
+// takes it back, drawing the whole screen again. Nothing happens in the
+// other modes.
+void CONSOLESUSPEND();
+void CONSOLERESUME();
 // Draws what changed when a frame is due (a few dozen a second at most).
 // Cheap; the status refresh and every keyboard call make it.
 void CONSOLEFLUSH();

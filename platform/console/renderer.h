@@ -22,6 +22,10 @@ class Renderer {
     virtual void flush() {}
     // Gives the device back; safe to call more than once.
     virtual void close() {}
+    // Lends the device to another program for a while, then takes it back
+    // and shows the whole screen again.
+    virtual void suspend() {}
+    virtual void resume() {}
 
     // True when a key can be read at once.
     virtual bool key_waiting() = 0;

@@ -287,6 +287,29 @@ void TerminalRenderer::close() {
     last_lines_.clear();
 }
 
+// The terminal in the mode the program found it, standard error through to
+// it, until resume; no drawing meanwhile.
+void TerminalRenderer::suspend() {
+    if (!open_ || suspended_) return;
+    suspended_ = true;
+    g_active.store(false);
+    set_emergency_restore(nullptr);
+    endwin();
+    tcsetattr(out_fd_, TCSANOW, &g_saved);
+    release_stderr();
+}
+
+void TerminalRenderer::resume() {
+    if (!suspended_) return;
+    suspended_ = false;
+    g_active.store(true);
+    set_emergency_restore(&TerminalRenderer::emergency_restore);
+    hold_stderr();
+    reset_prog_mode();
+    g_resized = 1;  // the size may have changed meanwhile: redraw whole
+    flush();
+}
+
 void TerminalRenderer::text(int bank, std::string_view bytes) {
     if (bank == 0) lines_.text(bytes);
     if (bytes.find('\a') != std::string_view::npos) bell();
@@ -308,7 +331,7 @@ void TerminalRenderer::bell() {
 }
 
 void TerminalRenderer::flush() {
-    if (!open_) return;
+    if (!open_ || suspended_) return;
     const int bank = model_.shown();
     const bool resized = g_resized != 0;
     if (!resized && bank == drawn_bank_ && model_.version(bank) == drawn_version_) return;

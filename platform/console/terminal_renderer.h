@@ -36,6 +36,8 @@ class TerminalRenderer : public Renderer {
     void bell() override;
     void flush() override;
     void close() override;
+    void suspend() override;
+    void resume() override;
 
     bool key_waiting() override;
     bool read_key(char& key) override;
@@ -65,6 +67,7 @@ class TerminalRenderer : public Renderer {
     int in_fd_;
     int out_fd_;
     bool open_ = false;
+    bool suspended_ = false;
     KeyInput input_;
     void* screen_ = nullptr;  // ncurses SCREEN
     void* out_file_ = nullptr;
