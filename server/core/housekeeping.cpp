@@ -6,11 +6,13 @@
 #include "common/soladef.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/expiry.h"
+#include "server/messages/board_rules.h"
 
 namespace sola {
 
 void HOUSEKEEPTASK() {
     for (;;) {
+        if (RELOCATEFLG) SETBOARDS(3);
         if (DELETEFLG || NEWDAY()) EXPIRE();
         WAITING();
         NEXTTASK();

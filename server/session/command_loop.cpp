@@ -9,7 +9,13 @@
 #include "common/soladef.h"
 #include "common/texts.h"
 #include "server/core/scheduler.h"
+#include "server/messages/board_summaries.h"
+#include "server/messages/header_edit.h"
+#include "server/messages/killing.h"
+#include "server/messages/listing.h"
 #include "server/messages/message_number.h"
+#include "server/messages/posting.h"
+#include "server/messages/reading.h"
 #include "server/session/help.h"
 #include "server/session/prompt.h"
 #include "server/session/user_commands.h"
@@ -81,7 +87,12 @@ void information_command(const std::string& arg) {
         case ' ':
             INFORMATION();
             break;
-        // IB (board totals) and IN (new per board) are hooked in here.
+        case 'B':
+            BOARDTOTAL();
+            break;
+        case 'N':
+            BOARDNEW();
+            break;
         default:
             SENDLINE(WHAT);
             break;
@@ -109,6 +120,12 @@ void dispatch(const std::string& line) {
         case 'C':
             CCOMMAND(arg);
             break;
+        case 'E':
+            if (console && arg != " ")
+                EDITMAIL(arg);
+            else
+                SENDLINE(WHAT);
+            break;
         case 'G':
             if (console)
                 PUTMAILNUMBER(arg);
@@ -124,8 +141,20 @@ void dispatch(const std::string& line) {
         case 'J':
             JCOMMAND(arg);
             break;
+        case 'K':
+            KILLMAIL(arg);
+            break;
+        case 'L':
+            LISTMAIL(arg);
+            break;
         case 'N':
             NCOMMAND(arg);
+            break;
+        case 'R':
+            READMAIL(arg);
+            break;
+        case 'S':
+            POSTMAIL(arg, CONCALL[CN].view(), FWDRECV[CN]);
             break;
         case 'T':
             if (console)
@@ -133,8 +162,8 @@ void dispatch(const std::string& line) {
             else
                 SENDLINE(WHAT);
             break;
-        // The message and forwarding commands are hooked in here as they
-        // come: E (console), F, K, L, R, S and Y (console).
+        // The forwarding commands are hooked in here as they come: F and
+        // Y (console).
         default:
             if (CONN[CN]) SENDLINE(WHAT);
             break;

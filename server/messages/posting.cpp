@@ -1,0 +1,161 @@
+// POSTMAIL reserves the number at once with a killed record, before its
+// first yield, so that a second task posting at the same moment gets
+// another number and slot. Only a text that arrived whole becomes a live
+// message; otherwise the killed reservation stays for expiry to purge.
+#include "server/messages/posting.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "common/case.h"
+#include "common/dates.h"
+#include "common/soladef.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/text_lines.h"
+#include "server/core/scheduler.h"
+#include "server/forwarding/bid_store.h"
+#include "server/messages/board_rules.h"
+#include "server/messages/message_file.h"
+#include "server/messages/message_index.h"
+#include "server/messages/message_number.h"
+#include "server/messages/message_text.h"
+#include "server/messages/send_line.h"
+#include "server/tnc/channel_routines.h"
+#include "server/tnc/line_protocol.h"
+#include "server/tnc/logout.h"
+
+namespace sola {
+namespace {
+
+constexpr int UPLOAD_YIELD_LINES = 10;
+
+bool forwarding() {
+    return FWDSTART[CN] || FWDRECV[CN];
+}
+
+std::string basename(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/:");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The console's upload: the file's first line is the subject, the rest the
+// text, below the plain header (which the mail-box layout keeps as well).
+bool upload(std::string_view line, DIRFILE& record, const std::string& tempname) {
+    const std::string name = UPLOADNAME(line);
+    const std::string upper = UPPERCASE(name);
+    if (upper.ends_with(".COM") || upper.ends_with(".EXE") || !FILEEXIST(name)) {
+        CRTOUTLN("*** file not found " + name, RED);
+        return false;
+    }
+    record.MAILBID = basename(name);
+    platform::TextLines in(name);
+    std::string text;
+    in.next(text);
+    record.SUBJECT = text;
+    CRTOUT("Subject: ", WHITE);
+    CRTOUTLN(record.SUBJECT.view(), CYAN);
+
+    std::string body = PLAINHEADER(record);
+    int count = 0;
+    while (in.next(text)) {
+        body += text + "\r\n";
+        if (++count % UPLOAD_YIELD_LINES == 0) NEXTTASK();
+    }
+    body += FOOTER();
+    std::FILE* f = platform::open_file(tempname, "wb");
+    if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size() || std::fclose(f) != 0)
+        platform::fatal_file_error("writing", tempname, errno);
+    CRTOUTLN("Read complete form " + name, GREEN);
+    record.SIZE = FILESIZETEXT(tempname).view();
+    record.FWDPATH.clear();
+    return true;
+}
+
+// Asks for the subject (a partner gets its go-ahead instead) and reads it.
+void asksubject(DIRFILE& record, bool fwdmode, const BIDSTR& bid) {
+    if (fwdmode)
+        SENDLINE(record.SETBOARD == 'P' ? std::string("OK") : "OK " + bid.str());
+    else
+        SENDLINE("Subject:");
+    if (!LINKON()) return;
+    std::string subject;
+    READLINE(subject);
+    record.SUBJECT = subject;
+    if (TIMEOUTFLG[CN]) {
+        if (forwarding()) SENDLINE("*** Time Out! " + NOWSTR());
+        WAITTENTHS(5);
+        LOGOUT();
+    }
+    if (subject.find("*** DISCONNECTED") != std::string::npos) CONN[CN] = false;
+    if (!fwdmode && LINKON()) SENDLINE("Pse Message #" + record.MAILNUMBER.str());
+}
+
+}  // namespace
+
+void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
+    const std::string line = UPPERCASE(text);
+    const bool upload_form = line.find(" << ") != std::string::npos;
+    if (line.size() < 2 || (line[0] != 'B' && line[0] != 'P') || line[1] != ' ' ||
+        (upload_form && CN != 0)) {
+        SENDLINE(SYNTAXERROR);
+        return;
+    }
+    const NUMSTR number = TAKENUMBER();
+    if (number == "-1") {  // every number is held by a stored message
+        SENDLINE("NO - Message base full");
+        return;
+    }
+    REMAKENUMBER[CN] = number;
+    const std::string tempname = TEMPFILEPATH(number);
+
+    DIRFILE record;
+    record.MAILNUMBER = number;
+    record.KILLFLAG = true;
+    record.DUSE = true;
+    record.RDATE = TODAYSTR();
+    record.RTIME = NOWSTR();
+    record.FROMBBS = BBS_CALL.view();
+    record.SMARK1 = 0;
+    record.SMARK2 = 1;
+    record.SETBOARD = line[0] == 'P' ? 'P' : DEFBOARD;
+    SPLITSEND(caller, line, record);
+    WRITEDIR(record, number);
+    record.ODATE = TODAYSTR();
+    record.OTIME = NOWSTR();
+
+    bool posted = false;
+    if (upload_form) {
+        posted = upload(line, record, tempname);
+    } else {
+        BIDSTR bid;
+        if (!BIDCHECK(line, bid, number)) {
+            SENDLINE("NO - Duplicate BID");
+            RETURNNUMBER();
+            DFREE = platform::free_bytes(platform::host_path(PATH_DAT));
+            return;
+        }
+        asksubject(record, fwdmode, bid);
+        record.MAILBID = bid;
+        posted = LINKON() && GETMAILTEXT(record, fwdmode, tempname);
+    }
+
+    const std::string finalname = posted ? MSGFILEPATH(number) : std::string();
+    if (posted && !finalname.empty()) {
+        record.FWDFLAG = !record.TOBBS.empty();
+        record.KILLFLAG = false;
+        record.READFLAG = false;
+        record.FILEPATH = finalname;
+        record.SMARK2 = 0;
+        // The file first, so that no reader ever meets a live record
+        // whose file is not there yet.
+        PUTMAILFILE(tempname, finalname, record, fwdmode);
+        WRITEDIR(record, number);
+        SETBOARDS(1);
+        BIDAPPEND(record.MAILBID);
+    }
+    DFREE = platform::free_bytes(platform::host_path(PATH_DAT));
+}
+
+}  // namespace sola
