@@ -7,7 +7,12 @@
 namespace sola {
 namespace {
 
-PerPort<std::unique_ptr<platform::Channel>> channels;
+// Never destroyed: a channel's destructor unregisters it from the idle
+// sleep, whose list may be gone by then on the way out of the program.
+PerPort<std::unique_ptr<platform::Channel>>& channels() {
+    static auto* c = new PerPort<std::unique_ptr<platform::Channel>>;
+    return *c;
+}
 
 bool on_port() {
     return CN >= 1 && CN <= 3;
@@ -16,15 +21,15 @@ bool on_port() {
 }  // namespace
 
 void ATTACHCHANNEL(int port, std::unique_ptr<platform::Channel> channel) {
-    if (port >= 1 && port <= 3) channels[port] = std::move(channel);
+    if (port >= 1 && port <= 3) channels()[port] = std::move(channel);
 }
 
 platform::Channel* PORTCHANNEL(int port) {
-    return port >= 1 && port <= 3 ? channels[port].get() : nullptr;
+    return port >= 1 && port <= 3 ? channels()[port].get() : nullptr;
 }
 
 platform::Channel* CNCHANNEL() {
-    return on_port() ? channels[CN].get() : nullptr;
+    return on_port() ? channels()[CN].get() : nullptr;
 }
 
 platform::Channel* LIVECHANNEL() {
