@@ -1,0 +1,45 @@
+// The block of a batch turn: the up to five messages one side offers, how
+// a message found by the search takes its place in the block, and the
+// record of what went out, which the same side marks once the partner's
+// next turn has begun.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/dir_record.h"
+
+namespace sola {
+
+inline constexpr std::size_t BLOCKSIZE = 5;
+
+struct FBBBLOCK {
+    // An empty slot holds the number "99999" and board B.
+    std::array<DIRFILE, BLOCKSIZE> SLOT;
+    // Messages placed so far, counting those that displaced another.
+    std::size_t COUNT = 0;
+    // False once five private messages hold the block against a lower one.
+    bool ROOM = true;
+};
+
+// For each slot: the number to mark ("0" for none) and whether the text
+// went out ("+" answered and sent) rather than being refused ("-").
+struct FBBSENT {
+    std::array<NUMSTR, BLOCKSIZE> NUMBER;
+    std::array<bool, BLOCKSIZE> FLAG{};
+};
+
+FBBBLOCK EMPTYBLOCK();
+FBBSENT EMPTYSENT();
+
+// Places the record of message number k, a candidate for the partner. The
+// first five fill the slots; later ones displace, in turn, a bulletin of a
+// higher number. Private mail once placed is never displaced.
+void PLACEINBLOCK(FBBBLOCK& block, const DIRFILE& record, std::int32_t k);
+
+// Sorts the used slots by number as text and drops a trailing "99999" (a
+// message of that number is never offered). The used slots, at most five.
+std::size_t SORTBLOCK(FBBBLOCK& block);
+
+}  // namespace sola

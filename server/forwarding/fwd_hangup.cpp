@@ -1,0 +1,14 @@
+// FWDHANGUP: the pause, then the ordinary logout of the port.
+#include "server/forwarding/fwd_hangup.h"
+
+#include "server/core/scheduler.h"
+#include "server/tnc/logout.h"
+
+namespace sola {
+
+void FWDHANGUP() {
+    WAITTENTHS(10);
+    LOGOUT();
+}
+
+}  // namespace sola

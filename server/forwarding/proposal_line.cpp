@@ -1,0 +1,65 @@
+// The proposal line of the batch exchange, written by the offering side and
+// read back into a directory record by the receiving side.
+#include "server/forwarding/proposal_line.h"
+
+#include "server/messages/message_number.h"
+
+namespace sola {
+
+std::string PROPOSALLINE(const DIRFILE& record) {
+    std::string line = "FB ";
+    line += record.SETBOARD == 'P' ? 'P' : 'B';
+    line += " " + record.FROMCALL + " " + record.TOBBS + record.LOCATION + " " + record.TOCALL +
+            " " + record.MAILBID + " " + SETNUMBER(record.SIZE);
+    if (line.size() > PROPOSALMAX) line.resize(PROPOSALMAX);
+    return line;
+}
+
+namespace {
+
+// The text up to the next blank; rest keeps what follows that blank.
+std::string_view nextfield(std::string_view& rest) {
+    const auto blank = rest.find(' ');
+    const std::string_view field = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    return field;
+}
+
+}  // namespace
+
+void PARSEPROPOSAL(std::string_view line, DIRFILE& record) {
+    const auto first = line.find(' ');
+    std::string_view rest =
+        first == std::string_view::npos ? std::string_view() : line.substr(first + 1);
+
+    const std::string_view kind = nextfield(rest);
+    record.SETBOARD = kind.starts_with('P') ? 'P' : DEFBOARD;
+    record.FROMCALL = nextfield(rest);
+    const std::string_view dest = nextfield(rest);
+    record.TOCALL = nextfield(rest);
+    record.MAILBID = nextfield(rest);
+    record.SIZE = SETNUMBER(rest).view();
+
+    // Only private mail keeps the hierarchical part of its destination.
+    const auto dot = dest.find('.');
+    record.TOBBS = dest.substr(0, dot);
+    if (dot != std::string_view::npos && record.SETBOARD == 'P')
+        record.LOCATION = dest.substr(dot);
+    else
+        record.LOCATION.clear();
+}
+
+PROPOSALKIND PROPOSALKINDOF(std::string_view line) {
+    switch (line.size() > 1 ? line[1] : '\0') {
+        case '>':
+            return PROPOSALKIND::ENDOFBLOCK;
+        case 'F':
+            return PROPOSALKIND::NOMORE;
+        case 'Q':
+            return PROPOSALKIND::QUIT;
+        default:
+            return PROPOSALKIND::PROPOSAL;
+    }
+}
+
+}  // namespace sola
