@@ -1,0 +1,73 @@
+// A running BBS for end-to-end tests: a temporary installation (CONFIG.BBS
+// whose DEVICE lines reach tncsim's simulated TNCs, the seed SOLA.DIR and
+// SOLA.NUM from solsetup, USER.DAT made by a first start), then tncsim and
+// `sola --headless` running in it, and callers that call in at tncsim's
+// caller port as a person would.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/process.h"
+#include "support/tncsim_client.h"
+
+namespace sola::e2e {
+
+// The BBS callsign of every fixture; TNC n is the station "QA9BBS-n".
+inline constexpr const char* FIXTURE_BBS = "QA9BBS";
+
+struct BbsOptions {
+    int ports = 1;                    // radio ports, each with a simulated TNC
+    int faster = 1;                   // >1: sola and tncsim on a clock this many times faster
+    std::vector<std::string> config;  // more CONFIG.BBS lines ("TIMEOUT 1", "GCALL1 QA1ABC ")
+};
+
+class BbsFixture {
+  public:
+    explicit BbsFixture(BbsOptions options = {});
+    ~BbsFixture();
+    BbsFixture(const BbsFixture&) = delete;
+    BbsFixture& operator=(const BbsFixture&) = delete;
+
+    // The installation. Until start(), tests may add files to it (tnc/*.tnc,
+    // hlp/SOLA.INF); once prepare() has run, they may change its data files.
+    const TempDir& dir() const { return dir_; }
+    // Starts tncsim, writes CONFIG.BBS (tnc/start.tnc: "ECHO OFF"), runs
+    // solsetup and the first start that creates USER.DAT. start() calls it
+    // when a test has not.
+    void prepare();
+    // Starts the server and waits until every port has sent its TNC "CONOK ON".
+    void start();
+    // Ends the server with SIGTERM; its exit code.
+    int stop();
+
+    // A station calling port n's TNC; fails the test when no connect comes.
+    std::unique_ptr<Caller> call(std::string_view callsign, int port = 1);
+    // The caller's station sends bytes as they are (no line end added).
+    void send_raw(std::string_view callsign, std::string_view bytes);
+
+    std::string tnc_call(int port) const;
+    // Every byte port n's TNC has received from the server.
+    std::string tnc_received(int port);
+    // Waits until port n's TNC has received text (after what earlier waits
+    // took); true when it came in time.
+    bool tnc_wait(int port, std::string_view text, int timeout_ms);
+    std::string beacon(int port);
+    // A control-port command of tncsim and its answer.
+    std::string control(std::string_view line) { return sim_->control(line); }
+
+    Process& server() { return *server_; }
+
+  private:
+    BbsOptions options_;
+    TempDir dir_;
+    std::unique_ptr<TncSim> sim_;
+    std::unique_ptr<Process> server_;
+};
+
+// Shift-JIS bytes of a UTF-8 text, as the air carries them.
+std::string sjis(std::string_view utf8);
+
+}  // namespace sola::e2e
