@@ -36,6 +36,16 @@ char forwardstate(const DIRFILE& r) {
     return ' ';
 }
 
+// Byte 30 counts as the first half of a character only where a character
+// starts: the second byte of one may be a lead-byte value too.
+std::string_view subjectpart(std::string_view s) {
+    if (s.size() <= SUBJECTMAX) return s;
+    std::size_t i = 0;
+    while (i < SUBJECTMAX - 1) i += ISLEADBYTE(static_cast<unsigned char>(s[i])) ? 2 : 1;
+    const bool starts = i == SUBJECTMAX - 1 && ISLEADBYTE(static_cast<unsigned char>(s[i]));
+    return s.substr(0, starts ? SUBJECTMAX - 1 : SUBJECTMAX);
+}
+
 }  // namespace
 
 std::string LISTTEXT(const DIRFILE& r) {
@@ -53,12 +63,7 @@ std::string LISTTEXT(const DIRFILE& r) {
     text(line, 39, r.RDATE.view().substr(std::min<std::size_t>(2, r.RDATE.size()), 4), 4);
     line[42] = '/';
     text(line, 44, r.RTIME.view(), 4);
-    std::string_view subject = r.SUBJECT.view();
-    if (subject.size() > SUBJECTMAX)
-        subject = subject.substr(0, ISLEADBYTE(static_cast<unsigned char>(subject[SUBJECTMAX - 1]))
-                                        ? SUBJECTMAX - 1
-                                        : SUBJECTMAX);
-    return line + std::string(subject);
+    return line + std::string(subjectpart(r.SUBJECT.view()));
 }
 
 std::string LISTLINE(const DIRFILE& record, int& count, bool& go) {
