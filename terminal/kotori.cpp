@@ -75,6 +75,7 @@ bool COMMAND() {
             break;
         case 'Q':
         case 'q':
+            CLOSECAPTURE();
             return false;
         case 'S':
         case 's':
@@ -140,7 +141,6 @@ int KOTORI() {
     for (;;) {
         switch (KOTORITURN()) {
             case Turn::Quit:
-                CLOSECAPTURE();
                 return 0;
             case Turn::Idle: {
                 platform::Channel* ch = LIVECHANNEL();

@@ -17,7 +17,7 @@ void KOTORISTART();
 enum class Turn { Idle, Busy, Quit };
 // One turn of the main loop: a received byte shown (and captured), then a
 // waiting key sent or run as a command. Idle when there was neither; Quit
-// after ESC Q.
+// after ESC Q, with the capture file closed.
 Turn KOTORITURN();
 
 // The whole program; its exit code.
