@@ -13,9 +13,6 @@ class MemoryRenderer : public Renderer {
   public:
     void feed(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
 
-    void bell() override { ++bells; }
-    int bells = 0;
-
     bool key_waiting() override { return !keys_.empty(); }
     bool read_key(char& key) override {
         if (keys_.empty()) return false;
