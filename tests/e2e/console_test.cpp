@@ -1,0 +1,198 @@
+// The sysop at the keyboard of a headless server: keys go in on standard
+// input, the session bank comes out on standard output. The two ends of the
+// server with a caller logged in, the sysop's own session as the BBS and as
+// another callsign, watching a port, and the console-only commands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/bbs_fixture.h"
+
+namespace sola::e2e {
+namespace {
+
+constexpr int WAIT_MS = 20000;
+constexpr const char* SYSOP_PROMPT_END = " B,C,F,H,I,J,K,L,N,R,S >\n";
+
+// Everything the server wrote to standard output from `from` on.
+std::string out_since(BbsFixture& bbs, std::size_t from) {
+    const std::string& out = bbs.server().out();
+    return from < out.size() ? out.substr(from) : "";
+}
+
+// The sysop's keys or typed line, then the wait for what must follow.
+bool console(BbsFixture& bbs, std::string_view keys, std::string_view until) {
+    const std::size_t from = bbs.server().out().size();
+    bbs.server().write_stdin(keys);
+    return bbs.server().wait_for_out(
+        [&](const std::string& out) {
+            return out.size() > from && out.find(until, from) != std::string::npos;
+        },
+        WAIT_MS);
+}
+
+std::unique_ptr<Caller> logged_in(BbsFixture& bbs, std::string_view call, int port) {
+    auto caller = bbs.call(call, port);
+    EXPECT_TRUE(caller->wait_for(" >\r\n")) << caller->link().received();
+    return caller;
+}
+
+TEST(ConsoleEnds, OrderlyShutdownWaitsForTheSessionOnItsPort) {
+    BbsFixture bbs({.ports = 3});
+    bbs.prepare();
+    bbs.dir().write("tnc/END.tnc", "BTEXT closed\r\n");
+    bbs.start();
+    auto caller = logged_in(bbs, "QA1ABC", 2);
+
+    bbs.server().write_stdin("\x18");
+    for (const int p : {1, 3}) {
+        EXPECT_TRUE(bbs.tnc_wait(p, "CONOK OFF\r", WAIT_MS)) << p;
+        EXPECT_TRUE(bbs.tnc_wait(p, "BTEXT closed\r", WAIT_MS)) << p;
+    }
+    // Port 2's session goes on as before; its TNC has heard nothing of the end.
+    caller->link().take();
+    caller->send_line("JP");
+    EXPECT_TRUE(caller->wait_for("Port[3] ")) << caller->link().received();
+    EXPECT_EQ(bbs.tnc_received(2).find("BTEXT"), std::string::npos);
+    EXPECT_TRUE(bbs.server().running());
+
+    caller->send_line("B");
+    EXPECT_TRUE(caller->wait_for("*** DISCONNECTED", WAIT_MS));
+    EXPECT_TRUE(bbs.tnc_wait(2, "CONOK OFF\r", WAIT_MS));
+    EXPECT_TRUE(bbs.tnc_wait(2, "BTEXT closed\r", WAIT_MS));
+    EXPECT_EQ(bbs.server().wait(WAIT_MS), 0);
+    EXPECT_TRUE(bbs.server().out().ends_with("EXist SOLA....\n")) << bbs.server().out();
+}
+
+TEST(ConsoleEnds, CtrlZEndsAtOnceWithACallerLoggedIn) {
+    BbsFixture bbs;
+    bbs.prepare();
+    bbs.dir().write("tnc/END.tnc", "BTEXT closed\r\n");
+    bbs.start();
+    auto caller = logged_in(bbs, "QA1ABC", 1);
+
+    bbs.server().write_stdin("\x1A");
+    EXPECT_EQ(bbs.server().wait(WAIT_MS), 0);
+    EXPECT_TRUE(bbs.server().out().ends_with("EXist SOLA....\n")) << bbs.server().out();
+    // Nothing was said to the TNC on the way out: no END file, no disconnect.
+    const std::string tnc = bbs.tnc_received(1);
+    EXPECT_EQ(tnc.find("BTEXT"), std::string::npos) << tnc;
+    EXPECT_EQ(tnc.find("CONOK OFF"), std::string::npos) << tnc;
+}
+
+// A USER.DAT record's ULAST (offset 72: length byte, ten digits).
+std::string ulast(const std::string& users, std::size_t record) {
+    return users.substr(record * 85 + 73, 10);
+}
+
+TEST(SysopSession, LogsInAsTheBbsOnTheSysopRecord) {
+    BbsFixture bbs;
+    bbs.start();
+    const std::string users = bbs.dir().read("dat/USER.DAT");
+    ASSERT_EQ(users.size(), 85u);
+    ASSERT_EQ(ulast(users, 0), "9001010000");
+
+    std::size_t from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END)) << bbs.server().out();
+    std::string text = out_since(bbs, from);
+    EXPECT_TRUE(text.starts_with("[SOLA-1.98h-FH$]\nWellcome to QA9BBS Port{0}\n")) << text;
+    EXPECT_NE(text.find("前回の login: 01 Jan 90 00:00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nQA9BBS {Task-0/B} "), std::string::npos) << text;
+
+    ASSERT_TRUE(console(bbs, "JP\r", SYSOP_PROMPT_END));
+    EXPECT_NE(out_since(bbs, from).find("Port[0] Connected to QA9BBS\n"), std::string::npos);
+    ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
+
+    // The login went on the Sysop record; no record for QA9BBS was made.
+    const std::string after = bbs.dir().read("dat/USER.DAT");
+    EXPECT_EQ(after.size(), 85u);
+    EXPECT_NE(ulast(after, 0), "9001010000");
+
+    // The console is free again: a second login shows the first one.
+    from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END));
+    EXPECT_EQ(out_since(bbs, from).find("01 Jan 90"), std::string::npos) << out_since(bbs, from);
+    ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
+}
+
+TEST(SysopSession, CallsignFromTheBoxIsTheSessionsCallsign) {
+    BbsFixture bbs;
+    bbs.start();
+    // An implausible answer keeps the box open for the next one.
+    bbs.server().write_stdin("\x15QA1\rqa1abc\r");
+    const std::size_t from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END)) << bbs.server().out();
+    EXPECT_NE(out_since(bbs, from).find("\nQA1ABC {Task-0/B} "), std::string::npos)
+        << out_since(bbs, from);
+    ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
+    const std::string users = bbs.dir().read("dat/USER.DAT");
+    ASSERT_EQ(users.size(), 2 * 85u);
+    EXPECT_EQ(users.substr(85, 7), std::string("\x06QA1ABC"));
+
+    // SYSOP goes back to the BBS's own callsign.
+    bbs.server().write_stdin("\x15SYSOP\r");
+    ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END));
+    EXPECT_NE(out_since(bbs, from).find("\nQA9BBS {Task-0/B} "), std::string::npos);
+    ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
+}
+
+// The session bank shows port 1's TNC lines once the console follows the
+// port, before anyone logs in; with the status screen up it shows nothing.
+TEST(ConsoleWatch, CtrlBShowsThePortsTrafficAndCtrlAStopsIt) {
+    BbsFixture bbs;
+    bbs.start();
+    // The console takes a key within a cycle, long before a connect is through.
+    bbs.server().write_stdin("\x02");
+    std::size_t from = bbs.server().out().size();
+    auto caller = logged_in(bbs, "QA1ABC", 1);
+    ASSERT_TRUE(bbs.server().wait_for_out("Wellcome to QA9BBS Port{1}", WAIT_MS));
+    std::string shown = out_since(bbs, from);
+    EXPECT_NE(shown.find("*** CONNECTED to QA1ABC"), std::string::npos) << shown;
+    caller->send_line("B");
+    EXPECT_TRUE(caller->wait_for("*** DISCONNECTED", WAIT_MS));
+    ASSERT_TRUE(bbs.server().wait_for_out("*** Logout port[1]", WAIT_MS));
+    // The port is idle again once its beacon is out.
+    ASSERT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r none\r", WAIT_MS));
+
+    bbs.server().write_stdin("\x01");
+    from = bbs.server().out().size();
+    auto second = bbs.call("QA2XYZ", 1);
+    EXPECT_TRUE(second->wait_for(" >\r\n")) << second->link().received();
+    shown = out_since(bbs, from);
+    EXPECT_EQ(shown.find("*** CONNECTED to QA2XYZ"), std::string::npos) << shown;
+}
+
+TEST(SysopCommands, NmGAndT) {
+    BbsFixture bbs;
+    bbs.start();
+    ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END));
+    std::size_t from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "NM\r", SYSOP_PROMPT_END));
+    const bool on = out_since(bbs, from).find("*** More ON\n") != std::string::npos;
+    EXPECT_NE(out_since(bbs, from).find(on ? "*** More ON\n" : "*** More OFF\n"),
+              std::string::npos);
+    from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "NM\r", SYSOP_PROMPT_END));
+    EXPECT_NE(out_since(bbs, from).find(on ? "*** More OFF\n" : "*** More ON\n"), std::string::npos)
+        << out_since(bbs, from);
+
+    // G sets the number the next message takes.
+    ASSERT_TRUE(console(bbs, "G 500\r", SYSOP_PROMPT_END));
+    EXPECT_EQ(bbs.dir().read("dat/SOLA.num"), "500");
+
+    // Port 1 has a TNC, port 2 none; 5 is no port.
+    from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "T1\r", SYSOP_PROMPT_END));
+    EXPECT_EQ(out_since(bbs, from).find("ＴＮＣ"), std::string::npos);
+    from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "T2\r", SYSOP_PROMPT_END));
+    EXPECT_NE(out_since(bbs, from).find("T2\nＴＮＣが有りません\n"), std::string::npos)
+        << out_since(bbs, from);
+    from = bbs.server().out().size();
+    ASSERT_TRUE(console(bbs, "T5\r", SYSOP_PROMPT_END));
+    EXPECT_NE(out_since(bbs, from).find("T5\n*** What?\n"), std::string::npos);
+    ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
+}
+
+}  // namespace
+}  // namespace sola::e2e
