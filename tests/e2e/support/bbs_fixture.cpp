@@ -30,8 +30,10 @@ ProcessOptions server_options(const std::string& cwd, int faster, bool stdin_pip
     o.program = program_path("sola");
     o.args = {"--headless"};
     if (faster > 1) {
-        o.args.insert(o.args.begin(), {"-f", "+0 x" + std::to_string(faster), o.program});
-        o.program = "/usr/bin/faketime";
+        // libfaketime preloaded into sola itself rather than through the
+        // faketime wrapper, which forks: SIGTERM must reach the server.
+        o.env.push_back("LD_PRELOAD=/usr/$LIB/faketime/libfaketime.so.1");
+        o.env.push_back("FAKETIME=+0 x" + std::to_string(faster));
         o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     }
     o.cwd = cwd;
