@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -35,6 +36,14 @@ double ns_per_call(int calls) {
     const auto t1 = Clock::now();
     CN = 0;
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / calls;
+}
+
+// The CPU time of this thread: a frame's cost without the waits of the
+// terminal on the other side.
+double cpu_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
 }
 
 // A pseudo-terminal whose screen side is read and thrown away.
@@ -112,7 +121,26 @@ int main() {
         secs = std::chrono::duration<double>(Clock::now() - t0).count();
     }
     const double redraws = static_cast<double>(term->frames() - frames0) / secs;
+
+    // One frame of the idle status screen: the task arrow moved, two rows.
+    model.show(1);
+    term->flush();
+    double frame_ns = 0;
+    constexpr int frames = 60;
+    for (int i = 0; i < frames; ++i) {
+        model.go_to(37, 9 + i % 5);
+        model.write("  ");
+        model.go_to(37, 9 + (i + 1) % 5);
+        model.write("->");
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(platform::TerminalRenderer::FRAME_MS));
+        const double f0 = cpu_ns();
+        term->flush();
+        frame_ns += cpu_ns() - f0;
+    }
     term->close();
+    std::printf("terminal, one frame of the status bank with the arrow moved: %.1f us of CPU\n",
+                frame_ns / frames / 1000);
     std::printf(
         "terminal, session bank written without pause: %.0f lines/s, %.1f redraws/s "
         "(bound: %d/s)\n",
