@@ -194,5 +194,136 @@ TEST(SysopCommands, NmGAndT) {
     ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
 }
 
+// The sysop logged in, with message 100 posted from a file: a subject
+// line and 36 text lines, so the message file has 40 lines with its header.
+class SysopMessages : public ::testing::Test {
+  protected:
+    void start(const char* more) {
+        bbs_ = std::make_unique<BbsFixture>(BbsOptions{.config = {more}});
+        bbs_->prepare();
+        std::string upload = "Forty lines\n";
+        for (int i = 1; i <= 36; ++i) upload += "text " + std::to_string(i) + "\n";
+        bbs_->dir().write("up.txt", upload);
+        bbs_->start();
+        ASSERT_TRUE(console(*bbs_, "\x05", SYSOP_PROMPT_END));
+        ASSERT_TRUE(console(*bbs_, "G 100\r", SYSOP_PROMPT_END));
+        ASSERT_TRUE(console(*bbs_, "SB ALL << up.txt\r", SYSOP_PROMPT_END));
+    }
+    // Sends a line and returns what came up to the next prompt.
+    std::string say(std::string_view line) {
+        const std::size_t from = bbs_->server().out().size();
+        EXPECT_TRUE(console(*bbs_, std::string(line) + "\r", SYSOP_PROMPT_END)) << line;
+        return out_since(*bbs_, from);
+    }
+    std::string message_file() { return bbs_->dir().read("msg/MSG0/100"); }
+
+    std::unique_ptr<BbsFixture> bbs_;
+};
+
+const std::string MESSAGE_HEADER =
+    "From: QA9BBS@QA9BBS.\r\nTo:   ALL@QA9BBS\r\nSubject: Forty lines\r\n\r\n";
+
+std::string text_lines(int from, int to, const char* end = "\r\n") {
+    std::string t;
+    for (int i = from; i <= to; ++i) t += "text " + std::to_string(i) + end;
+    return t;
+}
+
+TEST_F(SysopMessages, UploadPostsTheFilesLinesUnderTheNumberGSet) {
+    start("MORE N");
+    EXPECT_EQ(message_file(), MESSAGE_HEADER + text_lines(1, 36));
+    const std::string missing = say("SB ALL << missing.txt");
+    EXPECT_NE(missing.find("*** file not found MISSING.TXT\n"), std::string::npos) << missing;
+    EXPECT_FALSE(bbs_->dir().exists("msg/MSG1/101"));
+}
+
+TEST_F(SysopMessages, MorePausesAfterThe8thAnd28thLineAndQStops) {
+    start("MORE Y");
+    const std::size_t from = bbs_->server().out().size();
+    bbs_->server().write_stdin("R 100\r");
+    // The key that goes on is typed only once the text has stopped.
+    ASSERT_TRUE(bbs_->server().wait_for_out("text 4\n", WAIT_MS));
+    bbs_->server().write_stdin(" ");
+    ASSERT_TRUE(bbs_->server().wait_for_out("text 24\n", WAIT_MS));
+    bbs_->server().write_stdin("q");
+    ASSERT_TRUE(bbs_->server().wait_for_out("FilePath=", WAIT_MS));
+    const std::string shown = out_since(*bbs_, from);
+    const std::string more = "--more--(Cansel to push \"Q\")";
+    // Headless output keeps the prompt and the blanks that wipe it.
+    const std::string wiped = more + std::string(28, ' ');
+    EXPECT_NE(shown.find("text 4\n" + wiped + "text 5\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("text 24\n" + wiped + "\nFilePath="), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("text 25"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(text_lines(5, 24, "\n")), std::string::npos) << shown;
+}
+
+TEST_F(SysopMessages, ExportWritesTheFileThenAppendsWithANotice) {
+    start("MORE N");
+    const std::string first = say("R 100 >> out.txt");
+    EXPECT_EQ(first.find("text 1"), std::string::npos) << "shown instead of exported";
+    const std::string once = bbs_->dir().read("out.txt");
+    ASSERT_TRUE(once.ends_with(message_file())) << once;
+    const std::string header = once.substr(0, once.size() - message_file().size());
+    EXPECT_TRUE(header.starts_with("Posted: ")) << header;
+    EXPECT_TRUE(
+        header.ends_with("\r\nMessage-ID <100_QA9BBS>  Bulletin-ID <UP.TXT>\r\n"
+                         "To  : ALL@QA9BBS\r\nFrom: QA9BBS@QA9BBS\r\n"
+                         "Subject: Forty lines\r\n"))
+        << header;
+
+    const std::string second = say("R 100 >> out.txt");
+    EXPECT_NE(second.find("out.txt は既存ファイルなので追加書き込みします\n"), std::string::npos)
+        << second;
+    EXPECT_EQ(bbs_->dir().read("out.txt"), once + once);
+}
+
+TEST_F(SysopMessages, KilledMessageIsShownAtTheConsoleOnly) {
+    start("MORE N");
+    EXPECT_NE(say("K 100").find("*** #100 を削除しました\n"), std::string::npos);
+    const std::string read = say("R 100");
+    EXPECT_NE(read.find("Subject: Forty lines\n\n" + std::string("From: QA9BBS@QA9BBS.\n")),
+              std::string::npos)
+        << read;
+    EXPECT_NE(read.find(text_lines(1, 36, "\n") + "FilePath="), std::string::npos) << read;
+
+    auto caller = logged_in(*bbs_, "QA1ABC", 1);
+    caller->link().take();
+    caller->send_line("R 100");
+    EXPECT_TRUE(caller->wait_for(sjis("*** #100 は見つかりません"))) << caller->link().received();
+}
+
+// The directory record of message 100 as SOLA.DIR holds it.
+std::string record_100(const std::string& dir) {
+    for (std::size_t at = 0; at + 280 <= dir.size(); at += 280)
+        if (dir.compare(at, 4,
+                        "\x03"
+                        "100") == 0)
+            return dir.substr(at, 280);
+    return "";
+}
+
+TEST_F(SysopMessages, EditChangesTheAddresseeAndTheHoldMark) {
+    start("MORE N");
+    const std::string before = record_100(bbs_->dir().read("dat/SOLA.DIR"));
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before[278], 0) << "held already";
+    const std::string menu =
+        "Path: \nCommand= T,B,L,C,H,K,Q (T CALL, B BBS, L HLOC, C PATH, HOLD, KILL, QUIT)\n";
+    const std::size_t from = bbs_->server().out().size();
+    ASSERT_TRUE(console(*bbs_, "E 100\r", menu));
+    ASSERT_TRUE(console(*bbs_, "t qa1abc\r", "To: QA1ABC@QA9BBS\n" + menu));
+    ASSERT_TRUE(console(*bbs_, "H\r", "To: QA1ABC@QA9BBS\nHolded \n" + menu));
+    ASSERT_TRUE(console(*bbs_, "Q\r", SYSOP_PROMPT_END));
+    EXPECT_NE(out_since(*bbs_, from).find("E 100\n#100 from: QA9BBS\nTo: ALL@QA9BBS\n" + menu),
+              std::string::npos)
+        << out_since(*bbs_, from);
+
+    const std::string after = record_100(bbs_->dir().read("dat/SOLA.DIR"));
+    EXPECT_EQ(after.substr(20, 7), std::string("\x06QA1ABC"));  // TOCALL
+    EXPECT_NE(after[278], 0);                                   // SMARK1: held
+    EXPECT_EQ(after[201], 1);                                   // FWDFLAG
+    EXPECT_EQ(after[200], 0);                                   // KILLFLAG untouched
+}
+
 }  // namespace
 }  // namespace sola::e2e
