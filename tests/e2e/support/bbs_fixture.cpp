@@ -43,6 +43,13 @@ ProcessOptions server_options(const std::string& cwd, int faster, bool stdin_pip
 
 }  // namespace
 
+std::vector<std::string> network_tncs(const std::vector<std::string>& calls, int ports) {
+    std::vector<std::string> tncs;
+    for (const std::string& c : calls)
+        for (int p = 1; p <= ports; ++p) tncs.push_back(c + "-" + std::to_string(p));
+    return tncs;
+}
+
 std::string sjis(std::string_view utf8) {
     return platform::utf8_to_cp932(utf8);
 }
@@ -54,21 +61,24 @@ BbsFixture::~BbsFixture() {
 }
 
 std::string BbsFixture::tnc_call(int port) const {
-    return std::string(FIXTURE_BBS) + "-" + std::to_string(port);
+    return options_.call + "-" + std::to_string(port);
 }
 
 void BbsFixture::prepare() {
-    if (sim_) return;
-    TncSim::Options so;
-    for (int p = 1; p <= options_.ports; ++p) so.tncs.push_back(tnc_call(p));
-    so.faster = options_.faster;
-    sim_ = std::make_unique<TncSim>(so);
+    if (prepared_) return;
+    prepared_ = true;
+    if (!options_.shared_sim) {
+        TncSim::Options so;
+        for (int p = 1; p <= options_.ports; ++p) so.tncs.push_back(tnc_call(p));
+        so.faster = options_.faster;
+        sim_ = std::make_unique<TncSim>(so);
+    }
 
-    std::string config =
-        "BBS QA9BBS\r\nNAME Fixture BBS\r\nSYS QA9SYS\r\n"
-        "DAT dat/\r\nMSG msg/\r\nTNC tnc/\r\nHLP hlp/\r\n";
+    std::string config = "BBS " + options_.call +
+                         "\r\nNAME Fixture BBS\r\nSYS QA9SYS\r\n"
+                         "DAT dat/\r\nMSG msg/\r\nTNC tnc/\r\nHLP hlp/\r\n";
     for (int p = 1; p <= options_.ports; ++p) {
-        config += "DEVICE" + std::to_string(p) + " " + sim_->device(tnc_call(p)) + "\r\n";
+        config += "DEVICE" + std::to_string(p) + " " + sim().device(tnc_call(p)) + "\r\n";
     }
     for (const std::string& line : options_.config) config += line + "\r\n";
     dir_.write("CONFIG.BBS", config);
@@ -105,7 +115,7 @@ int BbsFixture::stop() {
 }
 
 std::unique_ptr<Caller> BbsFixture::call(std::string_view callsign, int port) {
-    auto caller = std::make_unique<Caller>(sim_->caller_port());
+    auto caller = std::make_unique<Caller>(sim().caller_port());
     EXPECT_TRUE(caller->connect(callsign, tnc_call(port)))
         << "no connect for " << callsign << ": " << caller->link().received();
     return caller;
@@ -113,24 +123,24 @@ std::unique_ptr<Caller> BbsFixture::call(std::string_view callsign, int port) {
 
 void BbsFixture::send_raw(std::string_view callsign, std::string_view bytes) {
     const std::string answer =
-        sim_->control("SEND " + std::string(callsign) + " " + sim::escape_bytes(bytes));
+        sim().control("SEND " + std::string(callsign) + " " + sim::escape_bytes(bytes));
     EXPECT_EQ(answer, "OK");
 }
 
 std::string BbsFixture::tnc_received(int port) {
-    return ok_bytes(sim_->control("FROMBBS " + tnc_call(port)));
+    return ok_bytes(sim().control("FROMBBS " + tnc_call(port)));
 }
 
 bool BbsFixture::tnc_wait(int port, std::string_view text, int timeout_ms) {
     // tncsim counts the wait on its own clock, which may run faster.
     const std::string answer =
-        sim_->control("WAITBBS " + tnc_call(port) + " " +
+        sim().control("WAITBBS " + tnc_call(port) + " " +
                       std::to_string(timeout_ms * options_.faster) + " " + sim::escape_bytes(text));
     return answer.rfind("OK", 0) == 0;
 }
 
 std::string BbsFixture::beacon(int port) {
-    return ok_bytes(sim_->control("BEACON " + tnc_call(port)));
+    return ok_bytes(sim().control("BEACON " + tnc_call(port)));
 }
 
 }  // namespace sola::e2e

@@ -22,7 +22,15 @@ struct BbsOptions {
     int ports = 1;                    // radio ports, each with a simulated TNC
     int faster = 1;                   // >1: sola and tncsim on a clock this many times faster
     std::vector<std::string> config;  // more CONFIG.BBS lines ("TIMEOUT 1", "GCALL1 QA1ABC ")
+    // The BBS callsign; TNC n is the station call + "-n".
+    std::string call = FIXTURE_BBS;
+    // Several BBSs on one air: a tncsim that already simulates this BBS's
+    // TNCs (see network_tncs), used instead of one of its own.
+    TncSim* shared_sim = nullptr;
 };
+
+// The TNC names of BBSs sharing one tncsim: each call with ports TNCs.
+std::vector<std::string> network_tncs(const std::vector<std::string>& calls, int ports = 1);
 
 class BbsFixture {
   public:
@@ -56,11 +64,13 @@ class BbsFixture {
     bool tnc_wait(int port, std::string_view text, int timeout_ms);
     std::string beacon(int port);
     // A control-port command of tncsim and its answer.
-    std::string control(std::string_view line) { return sim_->control(line); }
+    std::string control(std::string_view line) { return sim().control(line); }
 
     Process& server() { return *server_; }
 
   private:
+    TncSim& sim() { return options_.shared_sim ? *options_.shared_sim : *sim_; }
+    bool prepared_ = false;
     BbsOptions options_;
     TempDir dir_;
     std::unique_ptr<TncSim> sim_;
