@@ -3,77 +3,17 @@
 // the terminal got its mode back after the server ended.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "support/process.h"
+#include "support/tmux_pane.h"
 
 namespace sola::e2e {
 namespace {
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
-// One tmux server of our own, on a socket in the scratch directory.
-class Tmux {
-  public:
-    explicit Tmux(const TempDir& dir) : sock_(dir / "tmux.sock") {
-        run(tmux() + " -f /dev/null new-session -d -x 80 -y 25 -s t 'env LANG=C.UTF-8 " +
-            "LC_ALL=C.UTF-8 TERM=screen sh' \\; set-option -g status off");
-    }
-    ~Tmux() { run(tmux() + " kill-server 2>/dev/null"); }
-
-    std::string size() {
-        return run(tmux() + " display-message -p -t t '#{pane_width}x#{pane_height}'");
-    }
-    void type(const std::string& line) {
-        run(tmux() + " send-keys -t t -l " + quoted(line));
-        run(tmux() + " send-keys -t t Enter");
-    }
-    std::string screen() { return run(tmux() + " capture-pane -p -t t"); }
-
-    // Captures until pred holds or about ten seconds have gone.
-    template <typename Pred>
-    std::string wait_for(Pred pred) {
-        std::string s;
-        for (int i = 0; i < 200; ++i) {
-            s = screen();
-            if (pred(s)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return s;
-    }
-
-  private:
-    std::string tmux() const { return "tmux -u -S " + quoted(sock_); }
-    std::string sock_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 bool has(const std::string& s, const std::string& what) {
     return s.find(what) != std::string::npos;
@@ -87,14 +27,16 @@ std::string clock_of(const std::string& screen) {
 
 // run.sh notes the terminal's mode, runs sola in it (its pid in sola.pid)
 // and notes the exit code and the mode afterwards.
-void write_run_script(const TempDir& dir) {
+void start_on_terminal(const TempDir& dir, TmuxPane& tmux) {
     dir.write("run.sh",
               "stty -g > before\n"
               "sh -c 'echo $$ > sola.pid; exec \"$0\"' " +
-                  quoted(program_path("sola")) +
+                  sh_quoted(program_path("sola")) +
                   "\n"
                   "echo $? > rc\n"
                   "stty -g > after\n");
+    ASSERT_EQ(tmux.size(), "80x25");
+    tmux.line("cd " + sh_quoted(dir.path()) + " && sh run.sh");
 }
 
 bool wait_for_end(const TempDir& dir) {
@@ -104,7 +46,7 @@ bool wait_for_end(const TempDir& dir) {
 }
 
 TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
-    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     dir.write("CONFIG.BBS", "; a fresh installation\r\nNAME Test BBS\r\n");
     {  // the first start only creates USER.DAT and ends
@@ -117,18 +59,16 @@ TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
         ASSERT_TRUE(first.wait(10000).has_value());
         ASSERT_TRUE(dir.exists("USER.DAT"));
     }
-    write_run_script(dir);
-    Tmux tmux(dir);
-    ASSERT_EQ(tmux.size(), "80x25\n");
-    tmux.type("cd " + quoted(dir.path()) + " && sh run.sh");
+    TmuxPane tmux(dir);
+    start_on_terminal(dir, tmux);
 
     const std::string first = tmux.wait_for([](const std::string& s) {
         return has(s, "Use BBS") && has(s, "Task[4] System") && !clock_of(s).empty();
     });
     SCOPED_TRACE(first);
-    EXPECT_TRUE(has(first, "┌" + std::string() + "─────"));
+    EXPECT_TRUE(has(first, "┌──────"));
     EXPECT_TRUE(has(first, "┐"));
-    EXPECT_TRUE(has(first, "└"));
+    EXPECT_TRUE(has(first, "└──────"));
     EXPECT_TRUE(has(first, "┘"));
     EXPECT_TRUE(has(first, "│ ＳＯＬＡ Ver 1.98h"));
     EXPECT_TRUE(has(first, "Ｍｕｌｔｉ　Ｔａｓｋ／Ｐｏｒｔ／Ｂｏａｒｄ　ＢＢＳ│"));
@@ -143,32 +83,29 @@ TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
         [&](const std::string& s) { return !clock_of(s).empty() && clock_of(s) != t1; });
     EXPECT_NE(clock_of(later), t1) << "the clock did not advance";
 
-    const pid_t pid = std::stoi(read_file(dir / "sola.pid"));
+    const pid_t pid = std::stoi(dir.read("sola.pid"));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(wait_for_end(dir)) << "sola did not end on SIGTERM";
-    EXPECT_EQ(read_file(dir / "rc"), "0\n");
-    EXPECT_EQ(read_file(dir / "after"), read_file(dir / "before")) << "terminal mode changed";
-    const std::string end =
-        tmux.wait_for([](const std::string& s) { return has(s, "EXist SOLA...."); });
+    EXPECT_EQ(dir.read("rc"), "0\n");
+    EXPECT_EQ(dir.read("after"), dir.read("before")) << "terminal mode changed";
+    const std::string end = tmux.wait_for("EXist SOLA....");
     EXPECT_TRUE(has(end, "EXist SOLA....")) << end;
 }
 
 // A file error ends the server with std::exit while the screen is up: the
 // terminal must come back, with the error line readable on it.
 TEST(ConsoleTerminal, FileErrorEndGivesTheTerminalBackWithItsLine) {
-    if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
     TempDir dir;
     dir.write("CONFIG.BBS", "MSG blocker/\r\n");
     dir.write("blocker", "a file where the message directories should go\n");
-    write_run_script(dir);
-    Tmux tmux(dir);
-    tmux.type("cd " + quoted(dir.path()) + " && sh run.sh");
+    TmuxPane tmux(dir);
+    start_on_terminal(dir, tmux);
     ASSERT_TRUE(wait_for_end(dir)) << tmux.screen();
-    EXPECT_EQ(read_file(dir / "rc"), "1\n");
-    EXPECT_EQ(read_file(dir / "after"), read_file(dir / "before")) << "terminal mode changed";
-    const std::string end = tmux.wait_for(
-        [](const std::string& s) { return has(s, "sola: entering message directory"); });
-    EXPECT_TRUE(has(end, "sola: entering message directory blocker/MSG0")) << end;
+    EXPECT_EQ(dir.read("rc"), "1\n");
+    EXPECT_EQ(dir.read("after"), dir.read("before")) << "terminal mode changed";
+    const std::string end = tmux.wait_for("entering message directory");
+    EXPECT_TRUE(has(end, "entering message directory blocker/MSG0")) << end;
 }
 
 }  // namespace
