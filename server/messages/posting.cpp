@@ -132,6 +132,10 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
         BIDSTR bid;
         if (!BIDCHECK(line, bid, number)) {
             SENDLINE("NO - Duplicate BID");
+            // The number goes back; its slot is freed with it, since a
+            // number still held by a record in use is never handed out.
+            record.DUSE = false;
+            WRITEDIR(record, number);
             RETURNNUMBER();
             DFREE = platform::free_bytes(platform::host_path(PATH_DAT));
             return;
