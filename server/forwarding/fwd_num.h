@@ -1,0 +1,25 @@
+// How far each partner has been served: its FWD.NUM record, the number
+// from which the next search for messages waiting for it starts, and the
+// console's Y command that shows or sets it. None of these yields, so each
+// read or rewrite of FWD.NUM is whole with respect to the other tasks.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/soladef.h"
+#include "server/forwarding/fwd_partner.h"
+
+namespace sola {
+
+// The 0-based record index of call in PATH_DAT FWD.NUM, or -1.
+std::int32_t FWDNUMINDEX(std::string_view call);
+// The partner's number without leading blanks; "0" without a record.
+NUMSTR GETFWDNUM(const FWDPARTNER& partner);
+// Rewrites the partner's record; a partner without one (or without
+// FWD.NUM) gets a record appended, so its place is kept from now on.
+void PUTFWDNUM(const FWDPARTNER& partner, std::string_view num);
+// The console's Y command; text is what follows the letter Y.
+void FWDNUMCMD(std::string_view text);
+
+}  // namespace sola
