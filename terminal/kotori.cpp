@@ -35,7 +35,7 @@ constexpr int CHANNELCOLOUR[4] = {WHITE, 1, WHITE, YELLOW};
 void SETSPEED() {
     WRITE("Set Baud (1200,2400,4800):");
     std::int32_t rate = 0;
-    // Not a number: the speed stays (it used to end the program).
+    // Not a number: the speed stays, rather than a typo ending the program.
     if (parse_decimal(READLN(10), rate)) SETBAUD(rate);
 }
 
