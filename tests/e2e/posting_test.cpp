@@ -153,5 +153,66 @@ TEST(Posting, DuplicateIdentifierAndDroppedLink) {
     EXPECT_FALSE(bbs.dir().exists(msgfile(cut)));
 }
 
+// A partner BBS that has called in and announced itself.
+std::unique_ptr<Caller> partner(BbsFixture& bbs) {
+    auto p = login(bbs, "QB2XYZ");
+    say(*p, "[QB2XYZ-1.0-HM$]", ">\r\n");
+    return p;
+}
+
+TEST(Posting, MailBoxLayout) {
+    std::vector<std::string> config = CONFIG;
+    config.push_back("PMB YES");
+    config.push_back("UTCOFFSET +0900");
+    BbsFixture bbs({.faster = 10, .config = config});
+    bbs.start();
+
+    // A partner's bulletin that starts with routing lines.
+    auto p = partner(bbs);
+    EXPECT_EQ(say(*p, "SB ALL @ JPN < QA2XYZ $BID777", "\r\n"), "OK BID777\r\n");
+    p->send_line("Partner news");
+    p->send_line("R:261220/0300Z @:QB3ABC.JPN $:BID777");
+    p->send_line("R:261219/2300Z @:QB4DEF.JPN");
+    p->send_line("R:261219/2200Z @:QB5GHI.JPN");
+    p->send_line("Hello");
+    say(*p, "\x1a", ">\r\n");
+    const std::string bulletin = "3";  // the first number of a new installation
+    const std::string rec = record_of(bbs, bulletin);
+    EXPECT_EQ(bbs.dir().read(msgfile(bulletin)), "PostedSOLA: 20 Dec 26 07:00 by SOLA Receved: " +
+                                                     shown(field(rec, 48), field(rec, 55)) +
+                                                     "\r\n"
+                                                     "Message-ID:<" +
+                                                     bulletin +
+                                                     "_QA9BBS> Bulletin-ID:<BID777>\r\n"
+                                                     "To: ALL@JPN\r\n"
+                                                     "From: QA2XYZ@QB5GHI\r\n"
+                                                     "Subject: Partner news\r\n"
+                                                     "Path:QB3ABC!QB4DEF!QB5GHI\r\n"
+                                                     "Hello\r\n");
+    EXPECT_EQ(rec[278], 0) << "its own identifier in the routing line holds nothing";
+    p.reset();
+    ASSERT_TRUE(bbs.tnc_wait(1, "BT <", 20000)) << "the partner's session ended";
+
+    // A caller's private mail: the header is the mail-box one alone.
+    auto c = login(bbs, "QA1ABC");
+    say(*c, "SP QA3DEF @ QB2XYZ.JPN.ASIA", "Subject:\r\n");
+    const std::string mail = message_number(say(*c, "For you", "\r\n"));
+    c->send_line("Text");
+    say(*c, "/EX");
+    const std::string prv = record_of(bbs, mail);
+    EXPECT_EQ(bbs.dir().read(msgfile(mail)),
+              "PostedSOLA: " + shown(field(prv, 60), field(prv, 67)) + " by SOLA\r\n" +
+                  "Message-ID:<" + mail +
+                  "_QA9BBS>\r\n"
+                  "To: QA3DEF@QB2XYZ.JPN.ASIA\r\n"
+                  "From: QA1ABC@QA9BBS.JPN.ASIA \r\n"
+                  "Subject: For you\r\n"
+                  "\r\n"
+                  "Text\r\n");
+    EXPECT_EQ(bbs.dir().list("msg/MSG" + mail.substr(mail.size() - 1)),
+              std::vector<std::string>{mail})
+        << "no temporary file stays behind";
+}
+
 }  // namespace
 }  // namespace sola::e2e
