@@ -9,6 +9,7 @@
 #include "common/soladef.h"
 #include "common/texts.h"
 #include "server/core/scheduler.h"
+#include "server/forwarding/fbb_sessions.h"
 #include "server/messages/board_summaries.h"
 #include "server/messages/header_edit.h"
 #include "server/messages/killing.h"
@@ -72,7 +73,7 @@ void sid_line(const std::string& line) {
     if (!SIDFEATURES(line, features)) return;
     FWDRECV[CN] = true;
     FBBRECV[CN] = features.find('F') != std::string::npos;
-    // The incoming batch forwarding starts here once it exists.
+    if (FBBRECV[CN]) FBBIN();
 }
 
 void help_command(const std::string& arg) {

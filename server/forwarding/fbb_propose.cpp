@@ -1,0 +1,97 @@
+// FBBPROPOSE. The search walks the whole index, because index order is
+// number text order and a lower number may still come; the answer wait
+// ends on "FS", on the link going, or on the input time-out.
+#include "server/forwarding/fbb_propose.h"
+
+#include <string>
+
+#include "common/numbers.h"
+#include "server/core/scheduler.h"
+#include "server/forwarding/fwd_hangup.h"
+#include "server/forwarding/proposal_line.h"
+#include "server/forwarding/routing_line.h"
+#include "server/messages/message_index.h"
+#include "server/messages/message_sender.h"
+#include "server/tnc/channel_routines.h"
+#include "server/tnc/line_protocol.h"
+#include "server/tnc/logout.h"
+
+namespace sola {
+
+std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start, FBBBLOCK& block) {
+    block = EMPTYBLOCK();
+    std::int32_t s = 0;
+    parse_decimal(start, s);
+    for (auto it = MSGINDEX.begin(); it != MSGINDEX.end() && block.ROOM && !SHUTDOWNFLG; ++it) {
+        const DIRNODE& n = *it;
+        std::int32_t k = 0;
+        if (!parse_decimal(n.FNUMBER, k) || k < s || !LIVE(n) || (n.FBOARD == 'P' && n.FREAD))
+            continue;
+        DIRFILE r;
+        if (READDIR(n.FNUMBER, r) && ISFWDMSG(r, partner)) PLACEINBLOCK(block, r, k);
+    }
+    return SORTBLOCK(block);
+}
+
+void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& weDone,
+                FBBSENT& sent) {
+    sent = EMPTYSENT();
+    FBBBLOCK block;
+    // Counted after the sort, so that a lone message numbered 99999 never
+    // makes an empty block.
+    const std::size_t count = CHOOSEBLOCK(partner, start, block);
+    weDone = count == 0;
+    if (weDone) {
+        if (theyDone) {
+            SENDLINE("FQ");
+            FWDHANGUP();
+        } else {
+            SENDLINE("FF");
+        }
+        return;
+    }
+
+    start = block.SLOT[count - 1].MAILNUMBER;
+    for (std::size_t i = 0; i < count; ++i) {
+        const DIRFILE& r = block.SLOT[i];
+        if (r.SETBOARD != 'P') start = r.MAILNUMBER;
+        CRTOUT(r.MAILNUMBER + " ", WHITE);
+        SENDLINE(PROPOSALLINE(r));
+    }
+    SENDLINE("F>");
+
+    std::string answer;
+    do {
+        READLINE(answer);
+        if (answer.size() > 8) answer.resize(8);
+    } while (LINKON() && !answer.starts_with("FS") && !TIMEOUTFLG[CN]);
+    if (TIMEOUTFLG[CN]) FWDHANGUP();
+    if (!LINKON()) return;
+
+    const std::string letters = answer.size() > 3 ? answer.substr(3) : std::string();
+    for (std::size_t i = 0; i < count && i < letters.size() && LINKON(); ++i) {
+        const DIRFILE& slot = block.SLOT[i];
+        if (letters[i] == '-') {
+            sent.NUMBER[i] = slot.MAILNUMBER;
+        } else if (letters[i] == '+') {
+            WAITTENTHS(5);
+            DIRFILE r;
+            if (!READDIR(slot.MAILNUMBER, r)) r = slot;
+            sent.FLAG[i] = true;
+            SENDLINE(r.SUBJECT);
+            SENDLINE(MAKERLINE(r));
+            WAITTENTHS(2);
+            SENDMAILTEXT(r.FILEPATH, true);
+            SENDCHAR('\x1a', false);
+            SENDCHAR('\r', false);
+            WAITTENTHS(5);
+            if (LINKON())
+                sent.NUMBER[i] = r.MAILNUMBER;
+            else
+                LOGOUT();
+        }
+        // "=" and anything else: offered again later.
+    }
+}
+
+}  // namespace sola

@@ -1,0 +1,67 @@
+// The turn loops of the batch exchange. The three values that live for the
+// whole exchange are here: whether each side has said it has nothing more,
+// and the record of the last block sent, which the next receiving turn
+// marks.
+#include "server/forwarding/fbb_sessions.h"
+
+#include "server/core/scheduler.h"
+#include "server/forwarding/fbb_propose.h"
+#include "server/forwarding/fbb_receive.h"
+#include "server/forwarding/fwd_num.h"
+#include "server/tnc/channel_routines.h"
+#include "server/tnc/logout.h"
+
+namespace sola {
+
+void FBBOUT(const FWDPARTNER& partner, NUMSTR start) {
+    WAITTENTHS(1);
+    bool theyDone = false;
+    bool weDone = false;
+    FBBSENT sent = EMPTYSENT();
+    while (LINKON() && !(weDone && theyDone)) {
+        FBBPROPOSE(partner, start, theyDone, weDone, sent);
+        if (!(weDone && theyDone)) FBBRECEIVE(partner, theyDone, sent);
+    }
+}
+
+namespace {
+
+// The caller's FWD.MB section, found by its callsign; false when it has none.
+bool findpartner(FWDPARTNER& partner) {
+    const CALLSTRSSID caller = CONCALL[CN];
+    for (int n = 1;;) {
+        READFWDMB(partner, n);
+        if (!LINKON() || n == -1) return false;
+        if (partner.PARTNERCALL == caller) return true;
+    }
+}
+
+}  // namespace
+
+void FBBIN() {
+    WAITTENTHS(1);
+    bool theyDone = false;
+    bool weDone = false;
+    bool first = true;
+    bool known = false;
+    FWDPARTNER partner;
+    partner.PARTNERCALL = CONCALL[CN];  // what the screen shows until the section is read
+    NUMSTR start;
+    FBBSENT sent = EMPTYSENT();
+    while (LINKON() && !(weDone && theyDone)) {
+        FBBRECEIVE(partner, theyDone, sent);
+        if (!LINKON()) break;  // already logged out, or left to the session's end
+        if (first) {
+            known = findpartner(partner);
+            start = GETFWDNUM(partner);
+            first = false;
+        }
+        if (!known)
+            LOGOUT();
+        else
+            FBBPROPOSE(partner, start, theyDone, weDone, sent);
+    }
+    if (LINKON()) LOGOUT();
+}
+
+}  // namespace sola

@@ -1,0 +1,130 @@
+// The batch exchange end to end: partner BBSs that call in and announce it,
+// played by the test at the simulator's caller port, and real BBSs that
+// forward to each other across one simulated air.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/bbs_fixture.h"
+
+namespace sola::e2e {
+namespace {
+
+constexpr int FASTER = 10;
+const std::string PROMPT = " >\r\n";
+
+// One FWD.MB section: the partner line (port 1, all day) and its lists.
+std::string section(const std::string& call, const std::string& lists = "@BULL\r\n") {
+    return "F1 0023 " + call + "\r\n" + lists + "***EOF\r\n";
+}
+
+// The fields of SOLA.DIR records, by their offsets in the 280 bytes.
+struct Stored {
+    std::string number, bid, subject, fwdpath, filepath;
+    char board = 0;
+    bool killed = false, used = false;
+};
+
+std::string field(const std::string& rec, std::size_t at) {
+    return rec.substr(at + 1, static_cast<unsigned char>(rec[at]));
+}
+
+std::vector<Stored> stored(const BbsFixture& bbs) {
+    std::vector<Stored> out;
+    const std::string dir = bbs.dir().read("dat/SOLA.DIR");
+    for (std::size_t at = 0; at + 280 <= dir.size(); at += 280) {
+        const std::string r = dir.substr(at, 280);
+        Stored s{field(r, 0),   field(r, 6), field(r, 72), field(r, 202),
+                 field(r, 160), r[19],       r[200] != 0,  r[277] != 0};
+        if (s.used) out.push_back(s);
+    }
+    return out;
+}
+
+std::vector<Stored> with_bid(const BbsFixture& bbs, const std::string& bid) {
+    std::vector<Stored> out;
+    for (const Stored& s : stored(bbs))
+        if (s.bid == bid && !s.killed) out.push_back(s);
+    return out;
+}
+
+// A partner BBS played by the test: connected, greeted, its SID sent.
+std::unique_ptr<Caller> partner(BbsFixture& bbs, const std::string& call, int port = 1) {
+    auto c = bbs.call(call, port);
+    EXPECT_TRUE(c->wait_for("[SOLA-1.98h-FH$]")) << c->link().received();
+    EXPECT_TRUE(c->wait_for(PROMPT)) << c->link().received();
+    c->link().take();
+    c->send_line("[TST-1.0-FH$]");
+    return c;
+}
+
+void send_lines(Caller& c, const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) c.send_line(l);
+}
+
+TEST(BatchIn, ACallerWithoutASectionDeliversOneBlockAndIsLoggedOut) {
+    BbsFixture bbs({.faster = FASTER});
+    bbs.start();
+    auto c = partner(bbs, "QC1BBS");
+    send_lines(*c, {"FB B QC1XYZ JPN ALL 11_QC1BBS 20", "F>"});
+    ASSERT_TRUE(c->wait_for("FS +\r\n")) << c->link().received();
+    send_lines(*c, {"Unknown caller's news", "R:261201/0300Z @:QC1BBS.TOK.JPN", "hello", "\x1a"});
+    EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
+    // Nothing was offered to it.
+    EXPECT_EQ(c->link().received().find("FB "), std::string::npos) << c->link().received();
+    const auto got = with_bid(bbs, "11_QC1BBS");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].subject, "Unknown caller's news");
+    EXPECT_EQ(got[0].fwdpath, "QC1BBS");
+}
+
+TEST(BatchIn, ProtocolErrorsEndTheConnection) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"an empty block", {"F>"}},
+        {"a line not beginning with F", {"SB ALL @ JPN < QC1XYZ"}},
+        {"a later line not beginning with F", {"FB B QC1XYZ JPN ALL 11_QC1BBS 20", "HELLO"}},
+    };
+    BbsFixture bbs({.faster = FASTER});
+    bbs.prepare();
+    bbs.dir().write("dat/FWD.MB", section("QC1BBS"));
+    bbs.start();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = partner(bbs, "QC1BBS");
+        send_lines(*c, k.lines);
+        EXPECT_TRUE(c->wait_for("*** Protocol Error\r\n")) << c->link().received();
+        EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
+        // The logout ends with the beacon; only then is the port idle again.
+        EXPECT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+    }
+    EXPECT_TRUE(with_bid(bbs, "11_QC1BBS").empty());
+}
+
+TEST(BatchIn, TheSameBulletinOnTwoPortsIsTakenOnOne) {
+    BbsFixture bbs({.ports = 2, .faster = FASTER});
+    bbs.prepare();
+    bbs.dir().write("dat/FWD.MB", section("QC1BBS") + section("QD1BBS"));
+    bbs.start();
+    auto first = partner(bbs, "QC1BBS", 1);
+    auto second = partner(bbs, "QD1BBS", 2);
+    const std::string offer = "FB B QC1XYZ JPN ALL 77_QC1BBS 20";
+    send_lines(*first, {offer, "F>"});
+    ASSERT_TRUE(first->wait_for("FS +\r\n")) << first->link().received();
+    // While port 1 waits for the text, port 2 is offered the same bulletin.
+    send_lines(*second, {offer, "FB B QD1XYZ JPN ALL 78_QD1BBS 20", "F>"});
+    EXPECT_TRUE(second->wait_for("FS =+\r\n")) << second->link().received();
+    send_lines(*second, {"Other news", "text", "\x1a"});
+    send_lines(*first, {"Twice offered", "R:261201/0300Z @:QC1BBS", "text", "\x1a"});
+    // Each partner gets B's next turn, the other's bulletin among it.
+    EXPECT_TRUE(first->wait_for("78_QD1BBS")) << first->link().received();
+    EXPECT_TRUE(second->wait_for("77_QC1BBS")) << second->link().received();
+    EXPECT_EQ(with_bid(bbs, "77_QC1BBS").size(), 1u);
+    EXPECT_EQ(with_bid(bbs, "78_QD1BBS").size(), 1u);
+}
+
+}  // namespace
+}  // namespace sola::e2e

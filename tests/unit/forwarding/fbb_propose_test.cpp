@@ -1,0 +1,119 @@
+// The offering turn of the batch exchange against a scripted partner: the
+// proposal lines and "F>", the texts of the accepted messages, the record
+// of what went out, the lines that end the exchange, and an answer that
+// never comes.
+#include "server/forwarding/fbb_propose.h"
+
+#include <gtest/gtest.h>
+
+#include "forwarding/batch_port.h"
+#include "server/forwarding/routing_line.h"
+
+namespace sola {
+namespace {
+
+class FbbPropose : public testing::BatchPort {
+  protected:
+    void SetUp() override {
+        BatchPort::SetUp();
+        load();
+    }
+    FBBSENT propose(bool theyDone, bool& weDone) {
+        then_logout();
+        FBBSENT sent;
+        port_->run([&] { FBBPROPOSE(partner_, start_, theyDone, weDone, sent); });
+        return sent;
+    }
+    NUMSTR start_ = "0";
+};
+
+TEST_F(FbbPropose, OffersFiveOfSevenAndSendsThoseAccepted) {
+    for (int n = 11; n <= 17; ++n)
+        store(std::to_string(n), 'B', "ALL", "JPN", "text " + std::to_string(n) + "\r\n");
+    start_ = "11";
+    port_->reply("F>\r", "FS +-=+\r");
+    bool weDone = true;
+    const FBBSENT sent = propose(false, weDone);
+
+    EXPECT_FALSE(weDone);
+    const std::string proposals =
+        "FB B QB2ABC JPN ALL 11_QB1SOL 9\r"
+        "FB B QB2ABC JPN ALL 12_QB1SOL 9\r"
+        "FB B QB2ABC JPN ALL 13_QB1SOL 9\r"
+        "FB B QB2ABC JPN ALL 14_QB1SOL 9\r"
+        "FB B QB2ABC JPN ALL 15_QB1SOL 9\r"
+        "F>\r";
+    // Each accepted text: subject, this BBS's routing line, an empty line
+    // (the file has no routing lines of its own), the text with the CR
+    // the sender adds after its last line feed, Ctrl-Z and CR.
+    const std::string texts = "subject 11\r" + MAKERLINE(record("11")) + "\r\rtext 11\r\r\x1a\r" +
+                              "subject 14\r" + MAKERLINE(record("14")) + "\r\rtext 14\r\r\x1a\r";
+    EXPECT_EQ(port_->sent, proposals + texts);
+
+    const std::array<const char*, 5> numbers = {"11", "12", "0", "14", "0"};
+    const std::array<bool, 5> flags = {true, false, false, true, false};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(sent.NUMBER[i], numbers[i]) << i;
+        EXPECT_EQ(sent.FLAG[i], flags[i]) << i;
+    }
+    EXPECT_EQ(start_, "15");  // the last bulletin offered
+    // Nothing is marked yet: that waits for the partner's next turn.
+    EXPECT_EQ(record("11").FWDPATH, "");
+}
+
+TEST_F(FbbPropose, NothingToOffer) {
+    const struct {
+        bool theyDone;
+        const char* sent;
+        bool connected;
+    } cases[] = {
+        {false, "FF\r", true}, {true, "FQ\r\x03", false},  // then the hang-up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        TearDown();
+        SetUp();
+        store("3", 'B', "ALL", "JPN", "t\r\n");
+        start_ = "4";  // below the start: not offered
+        bool weDone = false;
+        propose(c.theyDone, weDone);
+        EXPECT_TRUE(weDone);
+        EXPECT_EQ(port_->sent.substr(0, std::string_view(c.sent).size()), c.sent);
+        EXPECT_EQ(CONN[1], c.connected);
+    }
+}
+
+TEST_F(FbbPropose, AMessageNumbered99999IsNeverOffered) {
+    store("99999", 'B', "ALL", "JPN", "t\r\n");
+    bool weDone = false;
+    propose(false, weDone);
+    EXPECT_TRUE(weDone);
+    EXPECT_EQ(port_->sent, "FF\r");
+}
+
+TEST_F(FbbPropose, NoAnswerOrALostLinkSendsNothing) {
+    const struct {
+        const char* name;
+        bool drop;
+    } cases[] = {{"time-out: hung up", false}, {"link lost: left to the caller", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        store("5", 'B', "ALL", "JPN", "t\r\n");
+        if (c.drop)
+            port_->on_sent("F>\r", [this] {
+                port_->tnc().inject("\r\n*** DISCONNECTED\r\n");
+                port_->tnc().set_dcd(false);
+            });
+        bool weDone = true;
+        const FBBSENT sent = propose(false, weDone);
+        EXPECT_FALSE(weDone);
+        EXPECT_EQ(sent.NUMBER[0], "0");
+        EXPECT_EQ(port_->sent.find("subject 5"), std::string::npos);
+        EXPECT_EQ(CONN[1], c.drop) << port_->sent;
+    }
+}
+
+}  // namespace
+}  // namespace sola
