@@ -24,17 +24,18 @@ std::string ok_bytes(const std::string& answer) {
     return *bytes;
 }
 
-// `sola` with its arguments, under faketime when the clock runs faster.
+// `sola` with its arguments, on a clock `faster` times as fast. libfaketime
+// is preloaded rather than run through the faketime wrapper, so that the
+// process is the server itself and a signal reaches it.
 ProcessOptions server_options(const std::string& cwd, int faster, bool stdin_pipe) {
     ProcessOptions o;
     o.program = program_path("sola");
     o.args = {"--headless"};
     if (faster > 1) {
-        // libfaketime preloaded into sola itself rather than through the
-        // faketime wrapper, which forks: SIGTERM must reach the server.
-        o.env.push_back("LD_PRELOAD=/usr/$LIB/faketime/libfaketime.so.1");
-        o.env.push_back("FAKETIME=+0 x" + std::to_string(faster));
-        o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        o.env = {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                 "FAKETIME=+0 x" + std::to_string(faster),
+                 // the sanitizer runtime must not insist on coming first
+                 "ASAN_OPTIONS=verify_asan_link_order=0"};
     }
     o.cwd = cwd;
     o.stdin_pipe = stdin_pipe;
