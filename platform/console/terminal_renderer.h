@@ -47,7 +47,9 @@ class TerminalRenderer : public Renderer {
     // Puts the terminal back from a signal handler: async-signal-safe.
     static void emergency_restore();
 
-    static constexpr int FRAME_MS = 33;  // about 30 frames a second at most
+    // 20 frames a second at most: the task arrow changes on every turn, and
+    // each frame costs the idle server CPU; typing still echoes promptly.
+    static constexpr int FRAME_MS = 50;
 
   private:
     TerminalRenderer(const ScreenModel& model, int in_fd, int out_fd);
