@@ -56,7 +56,7 @@ class Sender {
 
     void put(char c) {
         SENDTEXT(std::string_view(&c, 1));
-        last_ = c;
+        if (c != LF) last_ = c;  // a TNC never gets the line feed
         bool line = false;
         if (c == CR) {
             column_ = 0;
