@@ -44,10 +44,9 @@ TEST_F(FbbPropose, OffersFiveOfSevenAndSendsThoseAccepted) {
         "FB B QB2ABC JPN ALL 15_QB1SOL 9\r"
         "F>\r";
     // Each accepted text: subject, this BBS's routing line, an empty line
-    // (the file has no routing lines of its own), the text with the CR
-    // the sender adds after its last line feed, Ctrl-Z and CR.
-    const std::string texts = "subject 11\r" + MAKERLINE(record("11")) + "\r\rtext 11\r\r\x1a\r" +
-                              "subject 14\r" + MAKERLINE(record("14")) + "\r\rtext 14\r\r\x1a\r";
+    // (the file has no routing lines of its own), the text, Ctrl-Z and CR.
+    const std::string texts = "subject 11\r" + MAKERLINE(record("11")) + "\r\rtext 11\r\x1a\r" +
+                              "subject 14\r" + MAKERLINE(record("14")) + "\r\rtext 14\r\x1a\r";
     EXPECT_EQ(port_->sent, proposals + texts);
 
     const std::array<const char*, 5> numbers = {"11", "12", "0", "14", "0"};
