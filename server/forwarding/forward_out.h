@@ -1,13 +1,17 @@
-// The outgoing forwarding session of a radio port, as the port task calls
-// it: the schedule check on every idle turn, and the run while FWDSTART is
-// set. The session itself comes with the forwarding work; until then no
-// check requests a run and a run has nothing to do.
+// The outgoing forwarding run of a radio port: the schedule check the port
+// task makes on every idle turn, the request that a run be made (by the
+// time or by the sysop), and the run itself, which calls every partner of
+// the port whose window is open and for which something waits.
 #pragma once
 
 namespace sola {
 
-// Requests a run when the port's forwarding time FTIME has come.
+// Requests a run when the last digits of NOWSTR equal the port's FTIME;
+// once the time no longer matches, the next match may start one again.
 void FWDTIMECHECK(int port);
+// Marks a run due on a port that has a TNC, no caller and no run, and has
+// the TNC refuse callers meanwhile.
+void FWDSTARTREQ(int port);
 // Calls the partners due on the port; clears FWDSTART and queues "CONOK ON".
 void FWDOUT(int port);
 

@@ -10,6 +10,9 @@
 #include "common/texts.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/fbb_sessions.h"
+#include "server/forwarding/fwd_num.h"
+#include "server/forwarding/fwd_port_dialog.h"
+#include "server/forwarding/incoming_forwarding.h"
 #include "server/messages/board_summaries.h"
 #include "server/messages/header_edit.h"
 #include "server/messages/killing.h"
@@ -163,8 +166,20 @@ void dispatch(const std::string& line) {
             else
                 SENDLINE(WHAT);
             break;
-        // The forwarding commands are hooked in here as they come: F and
-        // Y (console).
+        case 'F':
+            if (FWDRECV[CN] && line == "F>")
+                FWDREQUEST(CN);
+            else if (console)
+                FWDPORTDIALOG();
+            else
+                SENDLINE(WHAT);
+            break;
+        case 'Y':
+            if (console)
+                FWDNUMCMD(arg);
+            else
+                SENDLINE(WHAT);
+            break;
         default:
             if (CONN[CN]) SENDLINE(WHAT);
             break;

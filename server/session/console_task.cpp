@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "common/soladef.h"
 #include "server/core/scheduler.h"
+#include "server/forwarding/fwd_port_dialog.h"
 #include "server/session/command_loop.h"
 #include "server/session/console_callsign.h"
 #include "server/session/welcome.h"
@@ -64,7 +65,7 @@ void CONSOLEKEY(char key) {
             SYSOPSESSION();
             break;
         case KEY_FORWARD:
-            // The forwarding start dialogue is hooked in here.
+            FWDPORTDIALOG();
             break;
         case KEY_EXPIRE:
             DELETEFLG = true;
