@@ -4,7 +4,10 @@
 // another callsign, watching a port, and the console-only commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "support/bbs_fixture.h"
 
@@ -160,6 +163,22 @@ TEST(ConsoleWatch, CtrlBShowsThePortsTrafficAndCtrlAStopsIt) {
     EXPECT_TRUE(second->wait_for(" >\r\n")) << second->link().received();
     shown = out_since(bbs, from);
     EXPECT_EQ(shown.find("*** CONNECTED to QA2XYZ"), std::string::npos) << shown;
+}
+
+// The newest radio login takes a watching console along, but never the
+// sysop's own session.
+TEST(ConsoleWatch, SysopSessionKeepsTheScreenWhenACallerLogsIn) {
+    BbsFixture bbs;
+    bbs.start();
+    ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END));
+    const std::size_t from = bbs.server().out().size();
+    auto caller = logged_in(bbs, "QA1ABC", 1);
+    ASSERT_TRUE(console(bbs, "JP\r", SYSOP_PROMPT_END));
+    const std::string shown = out_since(bbs, from);
+    EXPECT_NE(shown.find("Port[1] Connected to QA1ABC\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Wellcome to QA9BBS Port{1}"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("QA1ABC {Task-1/B}"), std::string::npos) << shown;
+    ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
 }
 
 TEST(SysopCommands, NmGAndT) {
@@ -323,6 +342,38 @@ TEST_F(SysopMessages, EditChangesTheAddresseeAndTheHoldMark) {
     EXPECT_NE(after[278], 0);                                   // SMARK1: held
     EXPECT_EQ(after[201], 1);                                   // FWDFLAG
     EXPECT_EQ(after[200], 0);                                   // KILLFLAG untouched
+}
+
+// Waits (about twenty seconds at most) until the condition holds.
+bool eventually(const std::function<bool()>& holds) {
+    for (int i = 0; i < 400; ++i) {
+        if (holds()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return holds();
+}
+
+// Ctrl-R and Ctrl-K hand their runs to the housekeeping task, which does
+// them while the console goes on.
+TEST_F(SysopMessages, CtrlRReassignsBoardsAndCtrlKPurgesKilledMessages) {
+    start("MORE N");
+    ASSERT_TRUE(console(*bbs_, "SB QA1ABC\r", "Subject:\n"));
+    ASSERT_TRUE(console(*bbs_, "a killed one\r", "Pse Message #101\n"));
+    ASSERT_TRUE(console(*bbs_, "text\r/EX\r", SYSOP_PROMPT_END));
+    ASSERT_TRUE(bbs_->dir().exists("msg/MSG1/101"));
+    say("K 101");
+    ASSERT_TRUE(console(*bbs_, "B\r", "*** Logout port[0]\n"));
+    // A rule written after the posting: only the re-assignment applies it.
+    bbs_->dir().write("dat/sola.dat", "N ALL\r\n");
+
+    bbs_->server().write_stdin("\x12");
+    EXPECT_TRUE(
+        eventually([&] { return record_100(bbs_->dir().read("dat/SOLA.DIR"))[19] == 'N'; }));
+    EXPECT_TRUE(bbs_->dir().exists("msg/MSG1/101")) << "purged without Ctrl-K";
+
+    bbs_->server().write_stdin("\x0B");
+    EXPECT_TRUE(eventually([&] { return !bbs_->dir().exists("msg/MSG1/101"); }));
+    EXPECT_TRUE(bbs_->dir().exists("msg/MSG0/100"));
 }
 
 }  // namespace
