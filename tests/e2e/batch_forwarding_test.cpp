@@ -1,12 +1,12 @@
-// The batch exchange end to end: partner BBSs that call in and announce it,
-// played by the test at the simulator's caller port, and real BBSs that
-// forward to each other across one simulated air.
+// The batch exchange as the called BBS meets it: partner BBSs that call in
+// and announce it, played by the test at the simulator's caller port.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/bbs_fixture.h"
+#include "support/sola_dir.h"
 
 namespace sola::e2e {
 namespace {
@@ -17,36 +17,6 @@ const std::string PROMPT = " >\r\n";
 // One FWD.MB section: the partner line (port 1, all day) and its lists.
 std::string section(const std::string& call, const std::string& lists = "@BULL\r\n") {
     return "F1 0023 " + call + "\r\n" + lists + "***EOF\r\n";
-}
-
-// The fields of SOLA.DIR records, by their offsets in the 280 bytes.
-struct Stored {
-    std::string number, bid, subject, fwdpath, filepath;
-    char board = 0;
-    bool killed = false, used = false;
-};
-
-std::string field(const std::string& rec, std::size_t at) {
-    return rec.substr(at + 1, static_cast<unsigned char>(rec[at]));
-}
-
-std::vector<Stored> stored(const BbsFixture& bbs) {
-    std::vector<Stored> out;
-    const std::string dir = bbs.dir().read("dat/SOLA.DIR");
-    for (std::size_t at = 0; at + 280 <= dir.size(); at += 280) {
-        const std::string r = dir.substr(at, 280);
-        Stored s{field(r, 0),   field(r, 6), field(r, 72), field(r, 202),
-                 field(r, 160), r[19],       r[200] != 0,  r[277] != 0};
-        if (s.used) out.push_back(s);
-    }
-    return out;
-}
-
-std::vector<Stored> with_bid(const BbsFixture& bbs, const std::string& bid) {
-    std::vector<Stored> out;
-    for (const Stored& s : stored(bbs))
-        if (s.bid == bid && !s.killed) out.push_back(s);
-    return out;
 }
 
 // A partner BBS played by the test: connected, greeted, its SID sent.
@@ -73,7 +43,7 @@ TEST(BatchIn, ACallerWithoutASectionDeliversOneBlockAndIsLoggedOut) {
     EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
     // Nothing was offered to it.
     EXPECT_EQ(c->link().received().find("FB "), std::string::npos) << c->link().received();
-    const auto got = with_bid(bbs, "11_QC1BBS");
+    const auto got = live_with_bid(bbs.dir(), "11_QC1BBS");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].subject, "Unknown caller's news");
     EXPECT_EQ(got[0].fwdpath, "QC1BBS");
@@ -101,7 +71,7 @@ TEST(BatchIn, ProtocolErrorsEndTheConnection) {
         // The logout ends with the beacon; only then is the port idle again.
         EXPECT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
     }
-    EXPECT_TRUE(with_bid(bbs, "11_QC1BBS").empty());
+    EXPECT_TRUE(live_with_bid(bbs.dir(), "11_QC1BBS").empty());
 }
 
 TEST(BatchIn, TheSameBulletinOnTwoPortsIsTakenOnOne) {
@@ -122,8 +92,25 @@ TEST(BatchIn, TheSameBulletinOnTwoPortsIsTakenOnOne) {
     // Each partner gets B's next turn, the other's bulletin among it.
     EXPECT_TRUE(first->wait_for("78_QD1BBS")) << first->link().received();
     EXPECT_TRUE(second->wait_for("77_QC1BBS")) << second->link().received();
-    EXPECT_EQ(with_bid(bbs, "77_QC1BBS").size(), 1u);
-    EXPECT_EQ(with_bid(bbs, "78_QD1BBS").size(), 1u);
+    EXPECT_EQ(live_with_bid(bbs.dir(), "77_QC1BBS").size(), 1u);
+    EXPECT_EQ(live_with_bid(bbs.dir(), "78_QD1BBS").size(), 1u);
+}
+
+TEST(BatchIn, TheAnswerLettersOfOneBlock) {
+    BbsFixture bbs({.faster = FASTER});
+    bbs.prepare();
+    bbs.dir().write("dat/FWD.MB", section("QC1BBS"));
+    bbs.dir().write("dat/sola.rej", "B REJBBS\r\n");
+    bbs.dir().write("dat/FWD.BID", "261201 KNOWN_QZ1\r\n");
+    bbs.start();
+    auto c = partner(bbs, "QC1BBS");
+    send_lines(*c, {"FB B QC1XYZ JPN ALL 81_QC1BBS 20",     // taken
+                    "FB B QC1XYZ REJBBS ALL 82_QC1BBS 20",  // refused by sola.rej
+                    "FB B QC1XYZ JPN ALL KNOWN_QZ1 20",     // already here
+                    "FB B QC1XYZ JPN ALL 84_QC1BBS 20",     // offered twice: not now ...
+                    "FB B QC1XYZ JPN ALL 84_QC1BBS 20",     // ... but this time
+                    "F>"});
+    EXPECT_TRUE(c->wait_for("FS +--=+\r\n")) << c->link().received();
 }
 
 }  // namespace
