@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dates.h"
 #include "installation.h"
+#include "server/core/housekeeping.h"
+#include "server/core/scheduler.h"
 #include "server/messages/message_index.h"
 
 namespace sola {
@@ -137,6 +140,43 @@ TEST_F(BoardRules, APostingLeavesAPendingRequestAlone) {
     RELOCATEFLG = true;
     SETBOARDS(1);
     EXPECT_TRUE(RELOCATEFLG);
+}
+
+// The console's Ctrl-R only raises RELOCATEFLG; the housekeeping task
+// does the re-assignment on its next turn, beside the other tasks.
+TEST_F(BoardRules, HousekeepingReassignsOnRequest) {
+    put("sola.dat", "A ALL\r\n");
+    store("3", "ALL");
+    store("4", "ALL");
+    LASTDATE = TODAYSTR();  // no expiry run today
+    RELOCATEFLG = true;
+    static bool done;
+    done = false;
+    CREATETASK(
+        [] {
+            for (;;) {
+                if (!RELOCATEFLG) done = true;
+                WAITING();
+                NEXTTASK();
+            }
+        },
+        0);
+    for (int n = 1; n <= 3; ++n)
+        CREATETASK(
+            [] {
+                for (;;) {
+                    WAITING();
+                    NEXTTASK();
+                }
+            },
+            n);
+    CREATETASK(&HOUSEKEEPTASK, 4);
+    for (int turns = 0; !done && turns < 10000; ++turns) SWITCHTASK();
+    DROPTASKS();
+    CN = 0;
+    EXPECT_TRUE(done);
+    EXPECT_EQ(board("3"), 'A');
+    EXPECT_EQ(board("4"), 'A');
 }
 
 }  // namespace
