@@ -14,16 +14,9 @@
 namespace sola {
 namespace {
 
-DIRNODE entry(char board, const char* to, const char* written, bool use = true, bool kill = false,
-              bool read = false) {
-    DIRNODE n;
-    n.FBOARD = board;
-    n.FTO = to;
-    n.FWRITE = written;
-    n.FUSE = use;
-    n.FKILL = kill;
-    n.FREAD = read;
-    return n;
+// An index entry in use, unread and not killed.
+DIRNODE entry(char board, const char* to, const char* written) {
+    return {.FBOARD = board, .FTO = to, .FWRITE = written, .FUSE = true};
 }
 
 class Prompt : public ::testing::Test {
@@ -32,11 +25,15 @@ class Prompt : public ::testing::Test {
         MSGINDEX = {
             entry('B', "ALL", "2612201000"),
             entry('B', "ALL", "2612190900"),
-            entry('B', "ALL", "2612201500", false),       // a free slot
-            entry('B', "ALL", "2612201100", true, true),  // killed, still in use
+            {.FBOARD = 'B', .FTO = "ALL", .FWRITE = "2612201500", .FUSE = false},  // a free slot
+            {.FBOARD = 'B',
+             .FTO = "ALL",
+             .FWRITE = "2612201100",
+             .FKILL = true,
+             .FUSE = true},  // killed, still in use
             entry('P', "QA1ABC", "2612201200"),
             entry('P', "QC3XYZ", "2612201300"),
-            entry('P', "QA1ABC", "2612180000", true, false, true),
+            {.FBOARD = 'P', .FTO = "QA1ABC", .FWRITE = "2612180000", .FREAD = true, .FUSE = true},
             entry('A', "ALL", "0001010000"),  // the year 2000
         };
     }
@@ -81,9 +78,15 @@ TEST_F(Prompt, UnreadMailForTheCallerOnly) {
     };
     const MailCase cases[] = {
         {"unread mail to the caller", {entry('P', "QA1ABC", "2601010000")}, true},
-        {"already read", {entry('P', "QA1ABC", "2601010000", true, false, true)}, false},
-        {"killed before it was read", {entry('P', "QA1ABC", "2601010000", true, true)}, false},
-        {"a free slot", {entry('P', "QA1ABC", "2601010000", false)}, false},
+        {"already read",
+         {{.FBOARD = 'P', .FTO = "QA1ABC", .FWRITE = "2601010000", .FREAD = true, .FUSE = true}},
+         false},
+        {"killed before it was read",
+         {{.FBOARD = 'P', .FTO = "QA1ABC", .FWRITE = "2601010000", .FKILL = true, .FUSE = true}},
+         false},
+        {"a free slot",
+         {{.FBOARD = 'P', .FTO = "QA1ABC", .FWRITE = "2601010000", .FUSE = false}},
+         false},
         {"mail to another station", {entry('P', "QC3XYZ", "2601010000")}, false},
         {"a bulletin to the caller", {entry('B', "QA1ABC", "2601010000")}, false},
     };

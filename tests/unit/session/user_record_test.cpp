@@ -7,33 +7,30 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+#include <string>
+
+#include "support/raw_user.h"
 
 namespace sola {
 namespace {
 
 using Bytes = std::array<std::uint8_t, 85>;
 
-void put(Bytes& b, std::size_t off, std::string_view s) {
-    b[off] = static_cast<std::uint8_t>(s.size());
-    std::memcpy(b.data() + off + 1, s.data(), s.size());
-}
-
-// A user who logged in on port 3, in expert mode, default board Q; the
-// port number above 255 shows the byte order.
+// A user in expert mode with default board Q; a port number above 255
+// shows the byte order.
 Bytes handmade() {
+    const std::string raw = testing::rawuser({.call = "QA1ABC",
+                                              .last = "2612201830",
+                                              .port = 0x0103,
+                                              .board = 'Q',
+                                              .normal = false,
+                                              .homebbs = "QB1SOL",
+                                              .qth = "Tokyo Minato-ku 1234",  // the whole field
+                                              .name = "Taro",
+                                              .zip = "105",
+                                              .first = "2612200415"});
     Bytes b{};
-    put(b, 0, "QA1ABC");
-    put(b, 7, "QB1SOL");
-    put(b, 14, "Tokyo Minato-ku 1234");  // 20 bytes, the whole field
-    put(b, 35, "Taro");
-    put(b, 52, "105");
-    b[59] = 0x03;
-    b[60] = 0x01;
-    put(b, 61, "2612200415");
-    put(b, 72, "2612201830");
-    b[83] = 'Q';
-    b[84] = 0;
+    std::memcpy(b.data(), raw.data(), b.size());
     return b;
 }
 
