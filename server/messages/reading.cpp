@@ -123,7 +123,7 @@ std::string EXPORTNAME(std::string_view typed, const DIRFILE& record) {
     if (bdot != std::string::npos)
         name = bid.substr(0, std::min<std::size_t>(bdot, 8)) + bid.substr(bdot, 4);
     else
-        name = bid.substr(0, 8) + "." + (bid.size() > 8 ? bid.substr(8, 3) : std::string());
+        name = bid.size() > 8 ? bid.substr(0, 8) + "." + bid.substr(8, 3) : bid;
     if (name.empty() || name[0] == '.') name = "_" + name;
     return dir + name;
 }
