@@ -214,5 +214,26 @@ TEST(Posting, MailBoxLayout) {
         << "no temporary file stays behind";
 }
 
+TEST(Posting, BoardRulesPlaceABulletin) {
+    BbsFixture bbs({.faster = 10, .config = CONFIG});
+    bbs.prepare();
+    bbs.dir().write("dat/sola.dat", "a all,qst*\r\nB *JA\r\nC @QB2XYZ\r\n");
+    bbs.start();
+    auto c = login(bbs, "QA1ABC");
+    const struct {
+        const char* line;
+        char board;
+    } cases[] = {
+        {"SB QST1", 'A'},        {"SB 1JA", 'B'}, {"SB QSTJA", 'B'},
+        {"SB DX @ QB2XYZ", 'C'}, {"SB DX", 'B'},  {"SP QSTJA", 'P'},
+    };
+    for (const auto& k : cases) {
+        say(*c, k.line, "Subject:\r\n");
+        const std::string n = message_number(say(*c, k.line, "\r\n"));
+        say(*c, "/ex");
+        EXPECT_EQ(record_of(bbs, n)[19], k.board) << k.line;
+    }
+}
+
 }  // namespace
 }  // namespace sola::e2e
