@@ -23,15 +23,20 @@ std::string out_since(BbsFixture& bbs, std::size_t from) {
     return from < out.size() ? out.substr(from) : "";
 }
 
+// Waits until the output from `from` on holds the text.
+bool shows(BbsFixture& bbs, std::size_t from, std::string_view text) {
+    return bbs.server().wait_for_out(
+        [&](const std::string& out) {
+            return out.size() > from && out.find(text, from) != std::string::npos;
+        },
+        WAIT_MS);
+}
+
 // The sysop's keys or typed line, then the wait for what must follow.
 bool console(BbsFixture& bbs, std::string_view keys, std::string_view until) {
     const std::size_t from = bbs.server().out().size();
     bbs.server().write_stdin(keys);
-    return bbs.server().wait_for_out(
-        [&](const std::string& out) {
-            return out.size() > from && out.find(until, from) != std::string::npos;
-        },
-        WAIT_MS);
+    return shows(bbs, from, until);
 }
 
 std::unique_ptr<Caller> logged_in(BbsFixture& bbs, std::string_view call, int port) {
@@ -261,11 +266,11 @@ TEST_F(SysopMessages, MorePausesAfterThe8thAnd28thLineAndQStops) {
     const std::size_t from = bbs_->server().out().size();
     bbs_->server().write_stdin("R 100\r");
     // The key that goes on is typed only once the text has stopped.
-    ASSERT_TRUE(bbs_->server().wait_for_out("text 4\n", WAIT_MS));
+    ASSERT_TRUE(shows(*bbs_, from, "text 4\n"));
     bbs_->server().write_stdin(" ");
-    ASSERT_TRUE(bbs_->server().wait_for_out("text 24\n", WAIT_MS));
+    ASSERT_TRUE(shows(*bbs_, from, "text 24\n"));
     bbs_->server().write_stdin("q");
-    ASSERT_TRUE(bbs_->server().wait_for_out("FilePath=", WAIT_MS));
+    ASSERT_TRUE(shows(*bbs_, from, "FilePath="));
     const std::string shown = out_since(*bbs_, from);
     const std::string more = "--more--(Cansel to push \"Q\")";
     // Headless output keeps the prompt and the blanks that wipe it.
@@ -274,6 +279,44 @@ TEST_F(SysopMessages, MorePausesAfterThe8thAnd28thLineAndQStops) {
     EXPECT_NE(shown.find("text 24\n" + wiped + "\nFilePath="), std::string::npos) << shown;
     EXPECT_EQ(shown.find("text 25"), std::string::npos) << shown;
     EXPECT_NE(shown.find(text_lines(5, 24, "\n")), std::string::npos) << shown;
+}
+
+// With MORE off the sysop holds a text with Ctrl-S and lets it go on with
+// Ctrl-Q, or breaks it off with Ctrl-C; keys typed ahead of the text count.
+TEST_F(SysopMessages, CtrlSHoldsCtrlQResumesCtrlCBreaksOff) {
+    start("MORE N");
+    const std::string broken = say("R 100\r\x03");
+    EXPECT_EQ(broken.find("text 1\n"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("FilePath="), std::string::npos) << broken;
+
+    const std::size_t from = bbs_->server().out().size();
+    bbs_->server().write_stdin("R 100\r\x13");
+    ASSERT_TRUE(shows(*bbs_, from, "Subject: Forty lines\n\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(out_since(*bbs_, from).find("text 1\n"), std::string::npos) << "not held";
+    bbs_->server().write_stdin("\x11");
+    ASSERT_TRUE(shows(*bbs_, from, "FilePath=msg/msg0\\100 #100"));
+    EXPECT_NE(out_since(*bbs_, from).find(text_lines(1, 36, "\n")), std::string::npos);
+}
+
+// A listing with MORE on stops after every 20 lines; Q ends it there.
+TEST_F(SysopMessages, ListingPausesAfterTwentyLinesAndQStops) {
+    start("MORE Y");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(console(*bbs_, "SB ALL << up.txt\r", SYSOP_PROMPT_END)) << i;
+    const std::size_t from = bbs_->server().out().size();
+    bbs_->server().write_stdin("LL 25\r");
+    ASSERT_TRUE(shows(*bbs_, from, "\n  101 BH"));
+    bbs_->server().write_stdin("q");
+    ASSERT_TRUE(shows(*bbs_, from, SYSOP_PROMPT_END));
+    const std::string listed = out_since(*bbs_, from);
+    EXPECT_TRUE(
+        listed.starts_with("LL 25\n Msg# Stat Size  To     From   @BBS   Date/Time Title\n"
+                           "  120 BH "))
+        << listed;
+    EXPECT_NE(listed.find("Forty lines\n--more--(Cansel to push \"Q\")"), std::string::npos)
+        << listed;
+    EXPECT_EQ(listed.find("  100 BH"), std::string::npos) << listed;
 }
 
 TEST_F(SysopMessages, ExportWritesTheFileThenAppendsWithANotice) {
