@@ -15,6 +15,20 @@ namespace {
 
 constexpr std::size_t LINEMAX = 255;  // LINEBUF holds 255 bytes
 constexpr std::int32_t TICKWRAP = 30000;
+constexpr int BYTESPERYIELD = 64;
+
+// A fast line (a network channel, a TNC with room in its buffer) takes each
+// byte at once, so SENDCHAR never waits and so never yields: without a
+// yield of its own a long text would hold up every other port to its end.
+PerPort<int> unyielded{};
+
+void send_byte(char c) {
+    SENDCHAR(c, true);
+    if (++unyielded[CN] >= BYTESPERYIELD) {
+        unyielded[CN] = 0;
+        NEXTTASK();
+    }
+}
 
 // Ticks gone since the start, across any number of wraps of the tick
 // counter, as long as it is read at least once per wrap (each waiting turn
@@ -121,14 +135,14 @@ void SENDTEXT(std::string_view text) {
     }
     for (const char c : text) {
         if (!LINKON()) return;  // the rest is lost with the link
-        if (c != '\0') SENDCHAR(c, true);
+        if (c != '\0') send_byte(c);
     }
 }
 
 void SENDLINE(std::string_view text) {
     if (!text.empty() && LINKON()) SENDTEXT(text);
     if (CN != 0 && LINKON()) {
-        SENDCHAR('\r', true);
+        send_byte('\r');
     } else {
         CRTOUTLN("", WHITE);
     }

@@ -137,6 +137,20 @@ TEST(SendLine, BytesOnThePort) {
     }
 }
 
+// A line that never makes SENDCHAR wait must not let one long text hold up
+// the other tasks until its end.
+TEST(SendLine, LongTextOnAFastLineLetsOthersRun) {
+    PortHarness h;
+    h.tnc().set_dcd(true);
+    const std::string text = std::string(1000, 'a') + "MARK" + std::string(5000, 'b');
+    std::size_t sent_when_seen = 0;
+    h.on_sent("MARK", [&h, &sent_when_seen] { sent_when_seen = h.sent.size(); });
+    h.run([&text] { SENDLINE(text); });
+    EXPECT_EQ(h.sent, text + "\r");
+    EXPECT_GT(sent_when_seen, 0u);
+    EXPECT_LT(sent_when_seen, text.size()) << "the others ran only after the whole text";
+}
+
 TEST(SendLine, ConsoleWritesTheSessionBank) {
     PortHarness h;
     CN = 0;
