@@ -106,7 +106,8 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
 
     if (!protoerr && up) markblock(partner, sent);
 
-    if (isfq) FWDHANGUP();
+    // A lost link still needs its logout; after "FQ" it has been done.
+    if (isfq && CONN[cn]) FWDHANGUP();
     if (!theyDone) {
         if (isend) {
             --i;  // the "F>" line is no proposal
