@@ -70,7 +70,11 @@ TEST_F(ConsoleTask, KeysSetWhatTheyStandFor) {
                     CONYESNO[2] == 2 && CONYESNO[3] == 2;
          }},
         {"Ctrl-Z ends at once", "\x1A", [] { return EXIST && !SHUTDOWNFLG; }},
-        {"letters, digits, Escape and Ctrl-F change nothing", "abcXYZ019\x1B\x06\x07",
+        {"Ctrl-F asks for a forwarding run on the port typed in its box",
+         "\x06"
+         "2\r",
+         [] { return FWDSTART[2] && !FWDSTART[1] && !FWDSTART[3] && CONYESNO[2] == 2; }},
+        {"letters, digits, Escape and other control keys change nothing", "abcXYZ019\x1B\x07\x10",
          [] {
              return CRTF == 0 && TEXTBANKNUMBER == 1 && !DELETEFLG && !RELOCATEFLG &&
                     !SHUTDOWNFLG && !EXIST && !CONN[0] && CONSOLECALL == "Sysop";
