@@ -1,11 +1,14 @@
 // A command on one port answered while another port streams a long help
-// text. The real scheduler runs COMMANDLOOP on ports 1 and 2, each on a
-// channel paced like a UART at 9600 bit/s: a byte takes 1/960 s to leave,
-// and the transmitter is empty again only then. The caller on port 1 asks
-// for a help section of some 190 KB, and while it goes out the caller on
-// port 2 types JP twenty times. The figures: the time from the carriage
-// return of JP to the first byte of its answer on the line (budget 100 ms)
-// and to the whole answer, and the rate at which port 1 streamed meanwhile.
+// text, in one process on channels paced like a local serial port at 9600
+// bit/s: a byte takes 1/960 s to leave, and the transmitter is empty again
+// only then, as a tty's output queue is. (port_latency measures the same
+// over tncsim's network channels, whose transmitter is empty as soon as a
+// byte is queued.) The real scheduler runs COMMANDLOOP on ports 1 and 2; the
+// caller on port 1 asks for a help section of some 190 KB, and while it goes
+// out the caller on port 2 types JP twenty times. The figures: the time from
+// the carriage return of JP to the first byte of its answer on the line
+// (budget 100 ms) and to the whole answer, and the rate at which port 1
+// streamed meanwhile, against the line's 960 bytes a second.
 #include <unistd.h>
 
 #include <algorithm>
