@@ -51,15 +51,18 @@ class PortHarness {
         on_sent(std::move(trigger), [this, bytes] { tnc_->inject(bytes); });
     }
 
-    // Runs body as the port's task until it returns; fails after 20 s.
-    void run(std::function<void()> body) {
+    // Runs body as the port's task until it returns, or, for a body that
+    // never returns (a task's entry procedure), until `until` holds after a
+    // cycle; fails after 20 s.
+    void run(std::function<void()> body, std::function<bool()> until = {}) {
         body_ = std::move(body);
         done_ = false;
         active_port_ = port_;
         for (int n = 0; n < 5; ++n) CREATETASK(&entry, n);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done_) {
+        while (!done_ && !(until && until())) {
             SWITCHTASK();
+            ++cycles;
             gather();
             if (std::chrono::steady_clock::now() > end) {
                 ADD_FAILURE() << "the task did not finish; sent so far: " << sent;
@@ -71,6 +74,7 @@ class PortHarness {
     }
 
     std::string sent;  // every byte the server sent on the port
+    long cycles = 0;   // dispatcher cycles run so far
 
   private:
     struct Rule {
