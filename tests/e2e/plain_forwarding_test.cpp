@@ -5,10 +5,14 @@
 // must leave every message to be offered again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "sim/escaped_text.h"
 #include "support/bbs_fixture.h"
 #include "support/sola_dir.h"
 
@@ -161,6 +165,143 @@ TEST_F(PlainNet, ModeMPartnerGetsReadersFormAndFilesIt) {
     const std::size_t again = a.tnc_received(1).size();
     forward(a);
     EXPECT_EQ(a.tnc_received(1).substr(again).find("C QB1BBS"), std::string::npos);
+}
+
+// A partner BBS on the air, played by the test through tncsim's control
+// port: a station that BBS A's TNC can call.
+class Station {
+  public:
+    Station(BbsFixture& bbs, std::string call, const char* how = "ACCEPT")
+        : bbs_(bbs), call_(std::move(call)) {
+        EXPECT_EQ(bbs_.control("STATION " + call_ + " " + how), "OK");
+    }
+    void answer(const char* how) { EXPECT_EQ(bbs_.control("STATION " + call_ + " " + how), "OK"); }
+    bool linked(int ms = 30000) {
+        for (int waited = 0; waited < ms; waited += 20) {
+            if (bbs_.control("STATE " + call_) != "OK link=-") return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    void line(const std::string& text) { send(text + "\r"); }
+    void send(const std::string& bytes) {
+        EXPECT_EQ(bbs_.control("SEND " + call_ + " " + sim::escape_bytes(bytes)), "OK");
+    }
+    // Waits for text from A; everything received up to it is kept in got().
+    bool wait(const std::string& text, int ms = 20000) {
+        const std::string a = bbs_.control("WAIT " + call_ + " " + std::to_string(ms * FASTER) +
+                                           " " + sim::escape_bytes(text));
+        if (!a.starts_with("OK ")) return false;
+        got_ += sim::unescape_bytes(a.substr(3)).value_or("");
+        return true;
+    }
+    // Text from A up to the end of the line it is in.
+    std::string wait_line(const std::string& start) {
+        if (!wait(start) || !wait("\r")) return {};
+        return got_.substr(got_.rfind(start));
+    }
+    // A greets like a BBS whose identifier has no batch feature.
+    void greet() {
+        line("[XYZ-2.0-H$]");
+        line("Welcome to " + call_);
+        line(call_ + ">");
+    }
+    const std::string& got() const { return got_; }
+
+  private:
+    BbsFixture& bbs_;
+    std::string call_;
+    std::string got_;
+};
+
+// A raw SOLA.DIR field of the message with this subject (offsets: FROMBBS
+// 41, RDATE 48, RTIME 55, ODATE 60, OTIME 67).
+std::string raw_field(const BbsFixture& bbs, const std::string& subject, std::size_t off) {
+    const std::string dir = bbs.dir().read("dat/SOLA.DIR");
+    for (std::size_t at = 0; at + 280 <= dir.size(); at += 280) {
+        const std::string r = dir.substr(at, 280);
+        if (r[277] && dir_field(r, 72) == subject) return dir_field(r, off);
+    }
+    ADD_FAILURE() << "no message " << subject;
+    return {};
+}
+
+const std::string XYZ_SECTION =
+    "F1 0023 QB2XYZ\r\nC QB2XYZ\r\nR CONNECTED\r\n@BULL\r\n@MAIL\r\n@BFWD\r\n***EOF\r\n";
+
+TEST(PartnerOut, ModeFWithoutBatchFeatureThenReverse) {
+    BbsFixture a({.faster = FASTER, .config = {"TIMEOUT 1", "UTCOFFSET +0900"}});
+    a.prepare();
+    a.dir().write("dat/FWD.MB", XYZ_SECTION);
+    a.start();
+    Station xyz(a, "QB2XYZ");
+    post(a, "QA2ABC", "SP QB3USR @ QB2XYZ", "Mail via XYZ", "Private text");
+    post(a, "QA2ABC", "SB ALL @ JPN", "News for all", "Bulletin text");
+
+    a.server().write_stdin(
+        "\x02\x06"
+        "1\r");
+    ASSERT_TRUE(xyz.linked());
+    // A real partner's greeting takes a moment, and A's TNC switch to
+    // transparent mode reads whatever came before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000 / FASTER));
+    xyz.greet();
+    ASSERT_TRUE(xyz.wait("[SOLA-1.98h-FH$]\r")) << xyz.got() << a.server().out();
+    xyz.line(">");
+    // Both callsigns are real: no identifier part. "OK" lets the text come.
+    ASSERT_TRUE(xyz.wait("SP QB3USR @ QB2XYZ < QA2ABC\r")) << xyz.got();
+    xyz.line("OK");
+    ASSERT_TRUE(xyz.wait("\x1a\r")) << xyz.got();
+    const std::string mail = xyz.got().substr(xyz.got().rfind("QA2ABC\r") + 7);
+    EXPECT_TRUE(std::regex_search(mail, std::regex("^Mail via XYZ\rR:\\d{6}/\\d{4}Z @:QA9BBS\\.")))
+        << sim::escape_bytes(mail);
+    const std::string rline = mail.substr(13, mail.find('\r', 13) - 13);
+    xyz.line(">");
+    // JPN is no callsign: the identifier goes with the line. Refused.
+    const std::string sb = xyz.wait_line("SB ALL @ JPN < QA2ABC $");
+    EXPECT_TRUE(std::regex_match(sb, std::regex("SB ALL @ JPN < QA2ABC \\$\\d+_QA9BBS\r")))
+        << sim::escape_bytes(sb);
+    xyz.line("NO - Duplicate BID");
+    xyz.line(">");
+    // "@BFWD": A asks for XYZ's messages and files them.
+    ASSERT_TRUE(xyz.wait("F>\r")) << xyz.got();
+    xyz.line("SB ALL @ QA9BBS < QB2XYZ $X1_QB2XYZ");
+    ASSERT_TRUE(xyz.wait("OK X1_QB2XYZ\r")) << xyz.got();
+    xyz.line("From XYZ");
+    xyz.line("R:261219/2300Z @:QB2XYZ.TOK.JPN");
+    xyz.line("XYZ text");
+    xyz.send("\x1a\r");
+    ASSERT_TRUE(xyz.wait("F>\r")) << xyz.got();
+    xyz.line("*** done");
+    ASSERT_TRUE(a.server().wait_for_out("Forwarding End. [1]", RUN_MS)) << a.server().out();
+
+    // Private mail killed once it went, the refused bulletin marked as if sent.
+    EXPECT_EQ(by_subject(a, "Mail via XYZ", true).fwdpath, "fQB2XYZ");
+    EXPECT_EQ(by_subject(a, "News for all").fwdpath, "fQB2XYZ");
+    const StoredMessage back = by_subject(a, "From XYZ");
+    EXPECT_EQ(back.fwdpath, "QB2XYZ");
+    EXPECT_EQ(raw_field(a, "From XYZ", 41), "QB2XYZ");
+    EXPECT_EQ(raw_field(a, "From XYZ", 60), "261220");
+    EXPECT_EQ(raw_field(a, "From XYZ", 67), "0800");
+
+    // The routing line A wrote reads back at another BBS as A's: origin
+    // A with A's arrival time (both on +0900), and A in the path.
+    BbsFixture b({.faster = FASTER, .config = {"TIMEOUT 1", "UTCOFFSET +0900"}, .call = "QB1BBS"});
+    b.start();
+    auto c = calling_partner(b, FIXTURE_BBS, "[SOLA-1.98h-H$]");
+    c->send_line("SP QB3USR @ QB1BBS < QA2ABC");
+    ASSERT_TRUE(c->wait_for("OK\r\n")) << c->link().received();
+    c->send_line("Mail via XYZ");
+    c->send_line(rline);
+    c->send_line("Private text");
+    c->send_line("\x1a");
+    ASSERT_TRUE(c->wait_for(">\r\n")) << c->link().received();
+    c->send_line("*");
+    EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
+    EXPECT_EQ(raw_field(b, "Mail via XYZ", 41), FIXTURE_BBS);
+    EXPECT_EQ(raw_field(b, "Mail via XYZ", 60), raw_field(a, "Mail via XYZ", 48));
+    EXPECT_EQ(raw_field(b, "Mail via XYZ", 67), raw_field(a, "Mail via XYZ", 55));
+    EXPECT_EQ(by_subject(b, "Mail via XYZ").fwdpath, FIXTURE_BBS);
 }
 
 }  // namespace
