@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "tests/support/faketime.h"
 #include "tests/unit/support/raw_user.h"
 
 namespace sola::e2e {
@@ -18,9 +19,9 @@ TEST(FirstStart, CreatesUserDatWithTheSysopRecordAndAsksForARestart) {
     dir.make_dir("dat");
     ProcessOptions o;
     // A fixed moment, so that the first-login stamp is known.
-    o.program = "/usr/bin/faketime";
-    o.args = {"-f", "@2026-12-20 04:15:00", program_path("sola"), "--headless"};
-    o.env = {"ASAN_OPTIONS=verify_asan_link_order=0"};
+    o.program = program_path("sola");
+    o.args = {"--headless"};
+    o.env = testing_support::faketime_env("@2026-12-20 04:15:00");
     o.cwd = dir.path();
     o.stdin_pipe = false;
     Process p(o);

@@ -10,6 +10,7 @@
 #include "platform/encoding.h"
 #include "sim/escaped_text.h"
 #include "support/tools.h"
+#include "tests/support/faketime.h"
 
 namespace sola::e2e {
 namespace {
@@ -32,10 +33,7 @@ ProcessOptions server_options(const std::string& cwd, int faster, bool stdin_pip
     o.program = program_path("sola");
     o.args = {"--headless"};
     if (faster > 1) {
-        o.env = {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                 "FAKETIME=+0 x" + std::to_string(faster),
-                 // the sanitizer runtime must not insist on coming first
-                 "ASAN_OPTIONS=verify_asan_link_order=0"};
+        o.env = testing_support::faketime_env("+0 x" + std::to_string(faster));
     }
     o.cwd = cwd;
     o.stdin_pipe = stdin_pipe;

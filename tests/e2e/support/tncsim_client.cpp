@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/faketime.h"
+
 namespace sola::e2e {
 
 namespace {
@@ -103,11 +105,8 @@ TncSim::TncSim(const Options& options) {
     if (options.utf8) o.args.push_back("--utf8");
     o.args.insert(o.args.end(), options.args.begin(), options.args.end());
     if (options.faster > 1) {
-        // libfaketime speeds up the clock and poll's time-outs alike; the
-        // sanitizer runtime must be told not to insist on coming first.
-        o.args.insert(o.args.begin(), {"-f", "+0 x" + std::to_string(options.faster), o.program});
-        o.program = "/usr/bin/faketime";
-        o.env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        // libfaketime speeds up the clock and poll's time-outs alike.
+        o.env = testing_support::faketime_env("+0 x" + std::to_string(options.faster));
     }
     o.stdin_pipe = false;
     process_ = std::make_unique<Process>(o);

@@ -51,8 +51,8 @@ class TncSim {
     };
 
     explicit TncSim(const Options& options);
-    // Asks tncsim to end and waits for it: under faketime the program is a
-    // child of the faketime wrapper, which a kill would leave behind.
+    // Asks tncsim to end and waits for it, so that it closes its ports in
+    // order before the next test starts.
     ~TncSim();
     TncSim(const TncSim&) = delete;
     TncSim& operator=(const TncSim&) = delete;

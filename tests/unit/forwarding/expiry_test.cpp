@@ -25,6 +25,7 @@
 #include "server/forwarding/bid_store.h"
 #include "server/messages/message_file.h"
 #include "server/messages/message_index.h"
+#include "tests/support/faketime.h"
 
 namespace sola {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(Expiry, DISABLED_PrintCutoff) {
 }
 
 TEST_F(Expiry, CutoffOnACalendarDay) {
-    if (std::system("command -v faketime >/dev/null") != 0) GTEST_SKIP() << "faketime missing";
+    if (testing_support::libfaketime().empty()) GTEST_SKIP() << "libfaketime missing";
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
@@ -110,11 +111,14 @@ TEST_F(Expiry, CutoffOnACalendarDay) {
         {"2027-03-01", '@', "270121"},
     };
     for (const auto& c : cases) {
-        const std::string cmd = "SOLA_CUTOFF_DIR='" + dir_ + "' SOLA_CUTOFF_BOARD=" + c.board +
-                                " ASAN_OPTIONS=verify_asan_link_order=0 faketime '" + c.day +
-                                " 12:00:00' '" + self +
-                                "' --gtest_also_run_disabled_tests "
-                                "--gtest_filter=Expiry.DISABLED_PrintCutoff 2>&1";
+        std::string cmd = "SOLA_CUTOFF_DIR='" + dir_ + "' SOLA_CUTOFF_BOARD=" + c.board;
+        for (const std::string& e :
+             testing_support::faketime_env(std::string("@") + c.day + " 12:00:00")) {
+            const auto eq = e.find('=');
+            cmd += " " + e.substr(0, eq + 1) + "'" + e.substr(eq + 1) + "'";
+        }
+        cmd += std::string(" '") + self +
+               "' --gtest_also_run_disabled_tests --gtest_filter=Expiry.DISABLED_PrintCutoff 2>&1";
         std::FILE* p = ::popen(cmd.c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string out;
