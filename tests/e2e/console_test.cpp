@@ -46,7 +46,7 @@ std::unique_ptr<Caller> logged_in(BbsFixture& bbs, std::string_view call, int po
 }
 
 TEST(ConsoleEnds, OrderlyShutdownWaitsForTheSessionOnItsPort) {
-    BbsFixture bbs({.ports = 3});
+    BbsFixture bbs({.ports = 3, .faster = 10});
     bbs.prepare();
     bbs.dir().write("tnc/END.tnc", "BTEXT closed\r\n");
     bbs.start();
@@ -147,7 +147,7 @@ TEST(SysopSession, CallsignFromTheBoxIsTheSessionsCallsign) {
 // The session bank shows port 1's TNC lines once the console follows the
 // port, before anyone logs in; with the status screen up it shows nothing.
 TEST(ConsoleWatch, CtrlBShowsThePortsTrafficAndCtrlAStopsIt) {
-    BbsFixture bbs;
+    BbsFixture bbs({.faster = 10});
     bbs.start();
     // The console takes a key within a cycle, long before a connect is through.
     bbs.server().write_stdin("\x02");
