@@ -11,7 +11,10 @@
 #include <map>
 #include <string>
 
+#include "common/console.h"
 #include "common/soladef.h"
+#include "common/texts.h"
+#include "platform/console/screen_model.h"
 #include "server/tnc/tnc_command_file.h"
 #include "tnc/port_harness.h"
 
@@ -120,6 +123,29 @@ TEST(TransMode, PromptIsReadThenTIsSent) {
     EXPECT_EQ(h.sent, "\x03T\r");
     EXPECT_FALSE(TNCMODE[1]);
     EXPECT_EQ(h.tnc().waiting(), 0u);
+}
+
+TEST(TncCheck, TheConsoleAsksAboutAPortsTnc) {
+    const struct {
+        const char* text;
+        std::string shown;
+    } cases[] = {
+        {"2", TEXT(T::TNC_MISSING)},
+        {"1", ""},
+        {"5", "*** What?"},
+        {"", "*** What?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        PortHarness h;  // port 1 has a TNC, port 2 none
+        CN = 0;
+        CRTF = 0;
+        SHOWBANK(0);
+        CLRSCR();
+        TNCCHECK(c.text);
+        const std::string row = console_model().row_bytes(0, 1);
+        EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.shown);
+    }
 }
 
 class TncFile : public ::testing::Test {
