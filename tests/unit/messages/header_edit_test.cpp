@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "common/console.h"
-#include "installation.h"
+#include "console_task.h"
 #include "platform/console/screen_model.h"
 #include "server/core/scheduler.h"
 #include "server/messages/message_index.h"
@@ -16,7 +14,7 @@
 namespace sola {
 namespace {
 
-using testing::Installation;
+using testing::ConsoleTask;
 
 TEST(EditCommand, EachCommand) {
     const struct {
@@ -58,41 +56,8 @@ TEST(EditCommand, EachCommand) {
     }
 }
 
-// Runs body as the console task (task 0) until it returns.
-class ConsoleEdit : public Installation {
+class ConsoleEdit : public ConsoleTask {
   protected:
-    void SetUp() override {
-        Installation::SetUp();
-        CONSOLEINIT(ConsoleMode::Memory);
-        SECCNT = 20;
-        TIMEOUTMIN = 1;
-        CN = 0;
-        CRTF = 0;
-        CONN[0] = true;
-        CLRSCR();
-    }
-    void TearDown() override {
-        DROPTASKS();
-        CN = 0;
-        Installation::TearDown();
-    }
-    void run(std::function<void()> body) {
-        body_ = std::move(body);
-        done_ = false;
-        for (int n = 0; n < 5; ++n) CREATETASK(&entry, n);
-        for (int turns = 0; !done_ && turns < 200000; ++turns) SWITCHTASK();
-        EXPECT_TRUE(done_);
-        DROPTASKS();
-    }
-    // The rows of the console that hold text.
-    int rows_with(std::string_view text) {
-        int n = 0;
-        for (int y = 1; y <= 25; ++y)
-            if (console_model().row_bytes(console_model().shown(), y).find(text) !=
-                std::string::npos)
-                ++n;
-        return n;
-    }
     void store(const char* number) {
         DIRFILE r;
         r.MAILNUMBER = number;
@@ -104,20 +69,6 @@ class ConsoleEdit : public Installation {
         r.DUSE = true;
         WRITEDIR(r, number);
     }
-
-  private:
-    static void entry() {
-        if (CN == 0 && !done_) {
-            body_();
-            done_ = true;
-        }
-        for (;;) {
-            WAITING();
-            NEXTTASK();
-        }
-    }
-    static inline std::function<void()> body_;
-    static inline bool done_ = false;
 };
 
 TEST_F(ConsoleEdit, EditsAreStoredWithForwardingSetAtTheEnd) {
