@@ -14,6 +14,21 @@
 namespace sola {
 namespace {
 
+// The keys the console acts on; any other key is ignored.
+enum ConsoleKey : char {
+    KEY_STATUS = 0x01,  // Ctrl-A: the status screen
+    KEY_WATCH1 = 0x02,  // Ctrl-B, Ctrl-C, Ctrl-D: follow port 1, 2 or 3
+    KEY_WATCH2 = 0x03,
+    KEY_WATCH3 = 0x04,
+    KEY_LOGIN = 0x05,     // Ctrl-E: the sysop's session
+    KEY_FORWARD = 0x06,   // Ctrl-F: start a forwarding run
+    KEY_EXPIRE = 0x0B,    // Ctrl-K: delete old messages now
+    KEY_RELOCATE = 0x12,  // Ctrl-R: re-assign every message to its board
+    KEY_CALLSIGN = 0x15,  // Ctrl-U: the console callsign
+    KEY_SHUTDOWN = 0x18,  // Ctrl-X: orderly shutdown
+    KEY_END = 0x1A,       // Ctrl-Z: end at once
+};
+
 void show_status() {
     CRTF = 0;
     TEXTBANKNUMBER = 1;
@@ -31,9 +46,8 @@ void orderly_shutdown() {
     for (int p = 1; p <= 3; ++p) CONYESNO[p] = 2;  // each port refuses callers from now on
 }
 
-}  // namespace
-
-void SYSOPSESSION() {
+// The sysop's session on port 0 (Ctrl-E), from login to logout.
+void sysop_session() {
     CONN[0] = true;
     TERGETTOCALL[0].clear();
     TERGETFROMCALL[0].clear();
@@ -51,18 +65,18 @@ void SYSOPSESSION() {
     CONN[0] = false;
 }
 
-void CONSOLEKEY(char key) {
+void console_key(char key) {
     switch (key) {
         case KEY_STATUS:
             show_status();
             break;
         case KEY_WATCH1:
-        case KEY_WATCH1 + 1:
+        case KEY_WATCH2:
         case KEY_WATCH3:
             watch_port(key - KEY_WATCH1 + 1);
             break;
         case KEY_LOGIN:
-            SYSOPSESSION();
+            sysop_session();
             break;
         case KEY_FORWARD:
             FWDPORTDIALOG();
@@ -87,6 +101,8 @@ void CONSOLEKEY(char key) {
     }
 }
 
+}  // namespace
+
 void CONSOLETASK() {
     for (int p = 1; p <= 3; ++p) {
         FWDEND[p] = true;
@@ -96,7 +112,7 @@ void CONSOLETASK() {
     CONN[0] = false;
     FWDRECV[0] = false;
     for (;;) {
-        while (KEYPRESSED()) CONSOLEKEY(READKEY());
+        while (KEYPRESSED()) console_key(READKEY());
         WAITING();
         NEXTTASK();
     }
