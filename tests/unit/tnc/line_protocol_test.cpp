@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,35 @@ TEST(ReadLine, SessionEndsWaitsByTimeOutOrLinkLoss) {
         EXPECT_EQ(TIMEOUTFLG[1], c.timed_out);
         EXPECT_EQ(LINEBUF[1].str(), "") << "the partial line is dropped";
     }
+}
+
+// The time-out of a begun line counts from its last byte: a slow typist
+// whose whole line takes longer than the time-out is still heard.
+TEST(ReadLine, SlowTypistIsNotTimedOut) {
+    PortHarness h;  // time-out 1.2 s
+    CONN[1] = true;
+    h.tnc().set_dcd(true);
+    const std::string keys = "SLOW\r";
+    std::size_t typed = 0;
+    auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    std::string line;
+    bool done = false;
+    h.run(
+        [&] {
+            READLINE(line);
+            done = true;
+        },
+        [&] {
+            // A key every 0.35 s: 1.75 s for the line, never 1.2 s between keys.
+            const auto now = std::chrono::steady_clock::now();
+            if (typed < keys.size() && now - last > std::chrono::milliseconds(350)) {
+                h.tnc().inject(keys.substr(typed++, 1));
+                last = now;
+            }
+            return done;
+        });
+    EXPECT_EQ(line, "SLOW");
+    EXPECT_FALSE(TIMEOUTFLG[1]);
 }
 
 TEST(ReadLine, PortWithoutTncReturnsAtOnceAsTimedOut) {
