@@ -1,7 +1,8 @@
 // A command on one port answered while another port streams a long help
 // text, in one process on channels paced like a local serial port at 9600
-// bit/s: a byte takes 1/960 s to leave, and the transmitter is empty again
-// only then, as a tty's output queue is. (port_latency measures the same
+// bit/s: a byte takes 1/960 s to leave, and the transmitter counts as empty
+// once less than 10 ms of line time is queued, as the tty channel counts its
+// driver's output queue. (port_latency measures the same
 // over tncsim's network channels, whose transmitter is empty as soon as a
 // byte is queued.) The real scheduler runs COMMANDLOOP on ports 1 and 2; the
 // caller on port 1 asks for a help section of some 190 KB, and while it goes
@@ -61,8 +62,8 @@ class PacedChannel final : public platform::Channel {
     bool cts() override { return true; }
     bool dcd() override { return true; }
     bool dsr() override { return true; }
-    bool tx_ready() override { return Clock::now() >= free_at_; }
-    bool tx_empty() override { return Clock::now() >= free_at_; }
+    bool tx_ready() override { return Clock::now() + EMPTY_WITHIN >= free_at_; }
+    bool tx_empty() override { return Clock::now() + EMPTY_WITHIN >= free_at_; }
     bool overrun() override { return false; }
     void reset_errors() override {}
     void hold() override {}
@@ -72,6 +73,7 @@ class PacedChannel final : public platform::Channel {
 
   private:
     static constexpr auto PER_BYTE = std::chrono::microseconds(1'000'000 / BYTES_PER_SECOND);
+    static constexpr auto EMPTY_WITHIN = std::chrono::milliseconds(10);
     std::deque<char> rx_;
     Clock::time_point free_at_ = Clock::now();
 };

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -95,6 +96,10 @@ void TtyChannel::configure(int baud) {
     ::cfsetispeed(&t, speed_of(baud));
     ::cfsetospeed(&t, speed_of(baud));
     ::tcsetattr(fd_, TCSANOW, &t);
+    // A sender waiting for an empty transmitter sleeps up to 10 ms a turn;
+    // counting up to 10 ms of line time as empty keeps the line busy instead
+    // of one byte a sleep, and shifts a guard time by no more than that.
+    empty_below_ = std::max(1, (baud + 999) / 1000);
     reset_errors();
 }
 
@@ -184,7 +189,7 @@ bool TtyChannel::tx_empty() {
     flush_out();
     if (fd_ < 0 || !out_.empty() || !queued_.empty()) return false;
     int queued = 0;
-    return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
+    return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < empty_below_;
 }
 
 long TtyChannel::overruns() {

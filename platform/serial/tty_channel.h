@@ -54,6 +54,7 @@ class TtyChannel final : public Channel {
     bool held_ = false;
     bool flow_ = true;
     long overrun_base_ = 0;
+    int empty_below_ = 1;  // driver queue counted as empty below this many bytes
 };
 
 }  // namespace sola::platform
