@@ -24,12 +24,12 @@ std::string out_since(BbsFixture& bbs, std::size_t from) {
 }
 
 // Waits until the output from `from` on holds the text.
-bool shows(BbsFixture& bbs, std::size_t from, std::string_view text) {
+bool shows(BbsFixture& bbs, std::size_t from, std::string_view text, int timeout_ms = WAIT_MS) {
     return bbs.server().wait_for_out(
         [&](const std::string& out) {
             return out.size() > from && out.find(text, from) != std::string::npos;
         },
-        WAIT_MS);
+        timeout_ms);
 }
 
 // The sysop's keys or typed line, then the wait for what must follow.
@@ -121,6 +121,23 @@ TEST(SysopSession, LogsInAsTheBbsOnTheSysopRecord) {
     ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END));
     EXPECT_EQ(out_since(bbs, from).find("01 Jan 90"), std::string::npos) << out_since(bbs, from);
     ASSERT_TRUE(console(bbs, "B\r", "*** Logout port[0]\n"));
+}
+
+// The console's input time-out is twice a caller's: with TIMEOUT 1 a
+// caller who logged in after the sysop is timed out while the sysop's
+// session still runs, and the sysop goes a minute later.
+TEST(SysopSession, TimesOutAfterTwiceTheCallersTime) {
+    BbsFixture bbs({.faster = 10, .config = {"TIMEOUT 1"}});
+    bbs.start();
+    ASSERT_TRUE(console(bbs, "\x05", SYSOP_PROMPT_END));
+    const std::size_t from = bbs.server().out().size();
+    auto caller = logged_in(bbs, "QA1ABC", 1);
+    ASSERT_TRUE(caller->wait_for("*** Time Out! ", 60000)) << caller->link().received();
+    EXPECT_TRUE(caller->wait_for("*** DISCONNECTED", WAIT_MS));
+    EXPECT_EQ(out_since(bbs, from).find("*** Time Out! "), std::string::npos)
+        << "the sysop was timed out first";
+    EXPECT_TRUE(shows(bbs, from, "*** Time Out! ", 60000)) << out_since(bbs, from);
+    EXPECT_TRUE(shows(bbs, from, "*** Logout port[0]\n"));
 }
 
 TEST(SysopSession, CallsignFromTheBoxIsTheSessionsCallsign) {
