@@ -10,14 +10,7 @@
 namespace sola::e2e {
 namespace {
 
-ProcessOptions sola_in(const TempDir& dir) {
-    ProcessOptions o;
-    o.program = program_path("sola");
-    o.args = {"--headless"};
-    o.cwd = dir.path();
-    o.stdin_pipe = false;
-    return o;
-}
+ProcessOptions sola_in(const TempDir& dir) { return headless_server(dir.path()); }
 
 TEST(DirLock, SecondServerOnTheSameDataDirectoryRefuses) {
     TempDir dir;

@@ -20,14 +20,7 @@ std::string last_line(const std::string& out) {
     return nl == std::string::npos ? s : s.substr(nl + 1);
 }
 
-ProcessOptions sola_in(const TempDir& dir) {
-    ProcessOptions o;
-    o.program = program_path("sola");
-    o.args = {"--headless"};
-    o.cwd = dir.path();
-    o.stdin_pipe = false;
-    return o;
-}
+ProcessOptions sola_in(const TempDir& dir) { return headless_server(dir.path()); }
 
 // Runs sola until it has made MSG9 (start-up done), then ends it with SIGTERM.
 int run_until_started(const TempDir& dir, const std::string& msg9, std::string* out = nullptr) {

@@ -44,6 +44,15 @@ std::string program_path(std::string_view name) {
     return std::string(dir ? dir : ".") + "/" + std::string(name);
 }
 
+ProcessOptions headless_server(const std::string& cwd) {
+    ProcessOptions o;
+    o.program = program_path("sola");
+    o.args = {"--headless"};
+    o.cwd = cwd;
+    o.stdin_pipe = false;
+    return o;
+}
+
 Process::Process(ProcessOptions o) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))

@@ -24,6 +24,10 @@ struct ProcessOptions {
     bool stdin_pipe = true;         // false: standard input is /dev/null
 };
 
+// `sola --headless` in an installation directory, standard input closed, as
+// a service manager starts it.
+ProcessOptions headless_server(const std::string& cwd);
+
 class Process {
   public:
     explicit Process(ProcessOptions options);
