@@ -181,7 +181,9 @@ void USERRECORD(USERF& rec, std::int32_t& number, int mode) {
     if (mode == USERWRITE && number == -1) {
         number = records_in(f);
         rec = USERF{};
-        rec.UCALL = CONCALL[CN].view();
+        // Under the name it is looked up by, or the console would append a
+        // new record at every login while "Sysop" is missing.
+        rec.UCALL = session_call();
         rec.UPORT = CN;
         rec.UFIRST = login_stamp();
         FIRSTUSER.push_front({number, rec.UCALL});

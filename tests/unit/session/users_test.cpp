@@ -179,6 +179,21 @@ TEST_F(Users, TheConsoleUsesTheRecordOfItsCallsign) {
     EXPECT_EQ(get("USER.DAT").size(), 2u * 85) << "no record for QB1SOL";
 }
 
+TEST_F(Users, AConsoleWithoutItsRecordGetsOneOnceUnderItsOwnName) {
+    put("USER.DAT", rawuser({.call = "QA1ABC"}));
+    LOADUSERS();
+    CN = 0;
+    CONSOLECALL = "Sysop";
+    CONCALL[0] = "QB1SOL";
+    for (int login = 0; login < 2; ++login) {
+        std::string text;
+        USEROP(text, USERLOGIN);
+    }
+    const std::string file = get("USER.DAT");
+    ASSERT_EQ(file.size(), 2u * 85) << "one new record, not one a login";
+    EXPECT_EQ(file.substr(85, 6), std::string("\x05Sysop"));
+}
+
 TEST_F(Users, AMissingFileLaterChangesNothing) {
     put("USER.DAT", rawuser({.call = "Sysop"}) + rawuser({.call = "QA1ABC", .board = 'Q'}));
     LOADUSERS();
