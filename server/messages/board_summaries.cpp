@@ -29,13 +29,10 @@ struct Counts {
 
 Counts count() {
     Counts c;
-    const std::string caller = CALLER();
     const bool all = CN == 0 || ISSYSOP();
     for (const DIRNODE& n : MSGINDEX) {
         if (!n.FUSE || n.FBOARD < 'A' || n.FBOARD > 'Z') continue;
-        if (n.FBOARD == 'P' && !all &&
-            (caller.empty() || (n.FTO.view() != caller && n.FFROM.view() != caller)))
-            continue;
+        if (n.FBOARD == 'P' && !all && !OWNMAIL(n.FTO, n.FFROM)) continue;
         const int b = BOARDINDEX(n.FBOARD);
         ++c.total[b];
         if (!STAMPBEFORE(n.FWRITE.view(), LASTLOGIN[CN].view())) ++c.fresh[b];

@@ -15,11 +15,13 @@ bool ISSYSOP() {
     return !caller.empty() && SYSOP.view().find(caller) != std::string_view::npos;
 }
 
-bool MAYSEE(const DIRFILE& record) {
+bool OWNMAIL(std::string_view tocall, std::string_view fromcall) {
     const std::string caller = CALLER();
-    const bool own =
-        !caller.empty() && (record.TOCALL.view() == caller || record.FROMCALL.view() == caller);
-    return own || CN == 0 || ISSYSOP();
+    return !caller.empty() && (tocall == caller || fromcall == caller);
+}
+
+bool MAYSEE(const DIRFILE& record) {
+    return OWNMAIL(record.TOCALL, record.FROMCALL) || CN == 0 || ISSYSOP();
 }
 
 bool MAYREAD(const DIRFILE& record) {

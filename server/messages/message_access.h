@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/dir_record.h"
 
@@ -13,6 +14,8 @@ namespace sola {
 std::string CALLER();
 // The caller's callsign occurs in the configured sysop list.
 bool ISSYSOP();
+// Addressed to or sent by the caller.
+bool OWNMAIL(std::string_view tocall, std::string_view fromcall);
 // Private mail: addressed to or sent by the caller, or the console, or a sysop.
 bool MAYSEE(const DIRFILE& record);
 // Not killed (the console may read killed messages); private mail MAYSEE.
