@@ -82,8 +82,12 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
             SENDLINE(MAKERLINE(r));
             WAITTENTHS(2);
             SENDMAILTEXT(r.FILEPATH, true);
-            SENDCHAR('\x1a', false);
-            SENDCHAR('\r', false);
+            // A link lost in the text has been logged out: the end bytes
+            // would reach the TNC's command interpreter.
+            if (LINKON()) {
+                SENDCHAR('\x1a', false);
+                SENDCHAR('\r', false);
+            }
             WAITTENTHS(5);
             if (LINKON())
                 sent.NUMBER[i] = r.MAILNUMBER;

@@ -1,20 +1,17 @@
 // The batch exchange between real BBSs on one simulated air: each calls
-// the others by the connect script of its FWD.MB, and the test checks the
+// the others by the connect script of its FWD.MB, and the tests check the
 // lines that crossed the air and what each BBS stored and marked.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "support/bbs_fixture.h"
+#include "support/bbs_network.h"
 #include "support/sola_dir.h"
 
 namespace sola::e2e {
 namespace {
 
-constexpr int FASTER = 10;
-const std::string PROMPT = " >\r\n";
 const std::string BEACON_END = " SOLA> Mail For:\x16\r";
 
 // A partner section: port 1, all day, bulletins; with a connect script
@@ -22,67 +19,6 @@ const std::string BEACON_END = " SOLA> Mail For:\x16\r";
 std::string section(const std::string& call, bool calls = false) {
     const std::string script = calls ? "C " + call + "-1\r\nR CONNECTED\r\n" : "";
     return "F1 0023 " + call + "\r\n" + script + "@BULL\r\n***EOF\r\n";
-}
-
-class BatchNet : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        sim_ = std::make_unique<TncSim>(TncSim::Options{
-            .tncs = network_tncs({"QA1BBS", "QB1BBS", "QC1BBS"}), .faster = FASTER});
-    }
-    BbsFixture& bbs(const std::string& call, const std::string& fwdmb) {
-        auto& b = bbs_.emplace_back(std::make_unique<BbsFixture>(BbsOptions{
-            .faster = FASTER, .config = {"TIMEOUT 1"}, .call = call, .shared_sim = sim_.get()}));
-        b->prepare();
-        b->dir().write("dat/FWD.MB", fwdmb);
-        return *b;
-    }
-
-    std::unique_ptr<TncSim> sim_;
-    std::vector<std::unique_ptr<BbsFixture>> bbs_;
-};
-
-// A bulletin posted by a user of bbs; its number.
-std::string post(BbsFixture& bbs, const std::string& sline, const std::string& subject) {
-    auto c = bbs.call("QA2ABC");
-    EXPECT_TRUE(c->wait_for(PROMPT)) << c->link().received();
-    c->send_line(sline);
-    EXPECT_TRUE(c->wait_for("Subject:\r\n")) << c->link().received();
-    c->send_line(subject);
-    EXPECT_TRUE(c->wait_for("Pse Message #")) << c->link().received();
-    c->send_line("Text of " + subject);
-    c->send_line("/EX");
-    EXPECT_TRUE(c->wait_for(PROMPT)) << c->link().received();
-    c->send_line("B");
-    EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
-    EXPECT_TRUE(bbs.tnc_wait(1, BEACON_END, 20000));
-    const std::string r = c->link().received();
-    const std::size_t at = r.find("Pse Message #") + 13;
-    return r.substr(at, r.find('\r', at) - at);
-}
-
-// The sysop starts a forwarding run on port 1; it has ended when the port
-// says so on the console.
-void forward(BbsFixture& bbs) {
-    bbs.server().write_stdin(
-        "\x06"
-        "1\r");
-    EXPECT_TRUE(bbs.server().wait_for_out("Forwarding End. [1]", 120000)) << bbs.server().out();
-}
-
-// The pieces occur in text in this order.
-::testing::AssertionResult in_order(const std::string& text,
-                                    const std::vector<std::string>& pieces) {
-    std::size_t at = 0;
-    for (const std::string& p : pieces) {
-        const std::size_t found = text.find(p, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure()
-                   << "missing, in order: " << ::testing::PrintToString(p) << "\nafter "
-                   << ::testing::PrintToString(text.substr(0, at));
-        at = found + p.size();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // The proposal line a stored bulletin is offered with.
@@ -95,6 +31,14 @@ std::string proposal(const BbsFixture& bbs, const std::string& number) {
     return {};
 }
 
+std::string bulletin(BbsFixture& bbs, const std::string& bid, const std::string& subject,
+                     const std::string& to_bbs = "JPN") {
+    return post_message(bbs, "QA2ABC", "SB ALL @ " + to_bbs + " $" + bid, subject,
+                        "Text of " + subject);
+}
+
+class BatchNet : public BbsNetwork {};
+
 TEST_F(BatchNet, TwoBbsTradeTheirBulletinsInBlocks) {
     BbsFixture& a = bbs("QA1BBS", section("QB1BBS", true));
     BbsFixture& b = bbs("QB1BBS", section("QA1BBS"));
@@ -102,13 +46,13 @@ TEST_F(BatchNet, TwoBbsTradeTheirBulletinsInBlocks) {
     b.start();
     std::vector<std::string> numbers;
     for (int i = 1; i <= 7; ++i)
-        numbers.push_back(post(a, "SB ALL @ JPN $A" + std::to_string(i) + "_QA1BBS",
-                               "News " + std::to_string(i)));
-    const std::string own = post(b, "SB ALL @ JPN $B1_QB1BBS", "From B");
+        numbers.push_back(
+            bulletin(a, "A" + std::to_string(i) + "_QA1BBS", "News " + std::to_string(i)));
+    const std::string own = bulletin(b, "B1_QB1BBS", "From B");
     const std::size_t a_before = a.tnc_received(1).size();
     const std::size_t b_before = b.tnc_received(1).size();
 
-    forward(a);
+    run_forwarding(a);
 
     // What A sent: five proposals, their texts with A's routing line, the
     // answer to B's block, the last two, and the quit after B's "FF", then
@@ -124,9 +68,10 @@ TEST_F(BatchNet, TwoBbsTradeTheirBulletinsInBlocks) {
     for (int i = 6; i <= 7; ++i) a_turns.push_back("News " + std::to_string(i) + "\rR:");
     a_turns.push_back("FQ\r\x03");
     EXPECT_TRUE(in_order(a_sent, a_turns));
+    // B's answers, its own block, "FF", and its logout on A's "FQ".
     const std::string b_sent = b.tnc_received(1).substr(b_before);
     EXPECT_TRUE(in_order(
-        b_sent, {"FS +++++\r", proposal(b, own), "F>\r", "From B\rR:", "FS ++\r", "FF\r"}));
+        b_sent, {"FS +++++\r", proposal(b, own), "F>\r", "From B\rR:", "FS ++\r", "FF\r", "D\r"}));
     // B offered its own bulletin only, none of those that came from A.
     EXPECT_EQ(b_sent.find("FB "), b_sent.rfind("FB "));
 
@@ -146,6 +91,109 @@ TEST_F(BatchNet, TwoBbsTradeTheirBulletinsInBlocks) {
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].fwdpath, "QB1BBS");
     EXPECT_EQ(live_with_bid(b.dir(), "B1_QB1BBS").at(0).fwdpath, "fQA1BBS");
+}
+
+TEST_F(BatchNet, RefusedBulletinsAreMarkedAsSuch) {
+    BbsFixture& a = bbs("QA1BBS", section("QB1BBS", true));
+    BbsFixture& b = bbs("QB1BBS", section("QA1BBS"));
+    b.dir().write("dat/sola.rej", "B REJBBS\r\n");
+    b.dir().write("dat/FWD.BID", "261201 K1_QA1BBS\r\n");
+    a.start();
+    b.start();
+    bulletin(a, "R1_QA1BBS", "To a refused BBS", "REJBBS");
+    bulletin(a, "K1_QA1BBS", "Known at B");
+    bulletin(a, "G1_QA1BBS", "Welcome at B");
+    const std::size_t b_before = b.tnc_received(1).size();
+
+    run_forwarding(a);
+
+    EXPECT_TRUE(in_order(b.tnc_received(1).substr(b_before), {"FS --+\r"}));
+    const struct {
+        const char* bid;
+        const char* path;
+        std::size_t at_b;
+    } expect[] = {
+        {"R1_QA1BBS", "cQB1BBS", 0},
+        {"K1_QA1BBS", "cQB1BBS", 0},
+        {"G1_QA1BBS", "fQB1BBS", 1},
+    };
+    for (const auto& e : expect) {
+        SCOPED_TRACE(e.bid);
+        EXPECT_EQ(live_with_bid(a.dir(), e.bid).at(0).fwdpath, e.path);
+        EXPECT_EQ(live_with_bid(b.dir(), e.bid).size(), e.at_b);
+    }
+}
+
+TEST_F(BatchNet, AFloodBulletinCrossesAChainOnce) {
+    BbsFixture& a = bbs("QA1BBS", section("QB1BBS", true));
+    BbsFixture& b = bbs("QB1BBS", section("QA1BBS") + section("QC1BBS", true));
+    BbsFixture& c = bbs("QC1BBS", section("QB1BBS"));
+    a.start();
+    b.start();
+    c.start();
+    bulletin(a, "W1_QA1BBS", "To the world", "WW");
+
+    run_forwarding(a);
+    const std::size_t c_before = c.tnc_received(1).size();
+    run_forwarding(b);
+
+    const auto at_c = live_with_bid(c.dir(), "W1_QA1BBS");
+    ASSERT_EQ(at_c.size(), 1u);
+    EXPECT_EQ(at_c[0].fwdpath, "QB1BBSQA1BBS");
+    const std::string file = message_file(c.dir(), at_c[0].number);
+    EXPECT_TRUE(
+        in_order(file, {"R:", " @:QB1BBS.\r\n", "R:", " @:QA1BBS.\r\n", "Text of To the world"}))
+        << file;
+    // C had nothing for B (the bulletin has been there), and B did not
+    // call A back: A holds its own bulletin only.
+    EXPECT_EQ(c.tnc_received(1).substr(c_before).find("FB "), std::string::npos);
+    EXPECT_EQ(live_with_bid(b.dir(), "W1_QA1BBS").at(0).fwdpath, "fQC1BBSQA1BBS");
+    EXPECT_EQ(live_with_bid(a.dir(), "W1_QA1BBS").size(), 1u);
+}
+
+TEST_F(BatchNet, ALinkLostInMidBlockLeavesEverythingToOfferAgain) {
+    BbsFixture& a = bbs("QA1BBS", section("QB1BBS", true));
+    BbsFixture& b = bbs("QB1BBS", section("QA1BBS"));
+    a.start();
+    b.start();
+    std::vector<std::string> numbers;
+    for (int i = 1; i <= 5; ++i)
+        numbers.push_back(
+            bulletin(a, "D" + std::to_string(i) + "_QA1BBS", "Lost " + std::to_string(i)));
+
+    // The link fails while the texts go over: past the greeting, the
+    // identifiers, the proposals and the first text or two.
+    EXPECT_EQ(sim_->control("FAULT QB1BBS-1 DROPAFTER 500"), "OK");
+    run_forwarding(a);
+    EXPECT_TRUE(b.tnc_wait(1, BEACON_END, 20000));
+    for (const StoredMessage& m : stored_messages(a.dir())) {
+        if (m.bid.starts_with("D")) {
+            EXPECT_EQ(m.fwdpath, "") << m.bid << " marked";
+        }
+    }
+    std::size_t filed = 0;
+    for (int i = 1; i <= 5; ++i)
+        filed += live_with_bid(b.dir(), "D" + std::to_string(i) + "_QA1BBS").size();
+    // The first text got through whole before the link failed.
+    EXPECT_GT(filed, 0u);
+    EXPECT_LT(filed, 5u) << "the link did not fail in mid-block";
+
+    // The next run: the sysop may start one run per program run, so A is
+    // started again.
+    EXPECT_EQ(sim_->control("FAULT QB1BBS-1 NONE"), "OK");
+    a.stop();
+    a.start();
+    const std::size_t a_before = a.tnc_received(1).size();
+    run_forwarding(a);
+    std::vector<std::string> offered;
+    for (const std::string& n : numbers) offered.push_back(proposal(a, n));
+    EXPECT_TRUE(in_order(a.tnc_received(1).substr(a_before), offered));
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::string bid = "D" + std::to_string(i) + "_QA1BBS";
+        EXPECT_EQ(live_with_bid(b.dir(), bid).size(), 1u);
+        EXPECT_EQ(live_with_bid(a.dir(), bid).at(0).fwdpath.substr(1), "QB1BBS");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The network of test BBSs: every BBS shares the one simulator, on the
+// same faster clock, and waits for a caller's logout to finish (its
+// beacon) before the next caller comes.
+#include "support/bbs_network.h"
+
+namespace sola::e2e {
+
+namespace {
+
+const std::string PROMPT = " >\r\n";
+constexpr int RUN_MS = 120000;
+
+}  // namespace
+
+void BbsNetwork::SetUp() {
+    sim_ = std::make_unique<TncSim>(
+        TncSim::Options{.tncs = network_tncs(NETWORK_BBS), .faster = FASTER});
+}
+
+BbsFixture& BbsNetwork::bbs(const std::string& call, const std::string& fwdmb) {
+    auto& b = bbs_.emplace_back(std::make_unique<BbsFixture>(BbsOptions{
+        .faster = FASTER, .config = {"TIMEOUT 1"}, .call = call, .shared_sim = sim_.get()}));
+    b->prepare();
+    b->dir().write("dat/FWD.MB", fwdmb);
+    return *b;
+}
+
+std::string post_message(BbsFixture& bbs, const std::string& user, const std::string& sline,
+                         const std::string& subject, const std::string& text) {
+    auto c = bbs.call(user);
+    EXPECT_TRUE(c->wait_for(PROMPT)) << c->link().received();
+    c->send_line(sline);
+    EXPECT_TRUE(c->wait_for("Subject:\r\n")) << c->link().received();
+    c->send_line(subject);
+    EXPECT_TRUE(c->wait_for("Pse Message #")) << c->link().received();
+    c->send_line(text);
+    c->send_line("/EX");
+    EXPECT_TRUE(c->wait_for(PROMPT)) << c->link().received();
+    c->send_line("B");
+    EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
+    EXPECT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+    const std::string r = c->link().received();
+    const std::size_t at = r.find("Pse Message #");
+    if (at == std::string::npos) return {};
+    return r.substr(at + 13, r.find('\r', at) - at - 13);
+}
+
+void run_forwarding(BbsFixture& bbs) {
+    const std::string end = "Forwarding End. [1]";
+    const auto ends = [&end](const std::string& out) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find(end); at != std::string::npos; at = out.find(end, at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t before = ends(bbs.server().out());
+    // Watching port 1 (Ctrl-B), so that its end shows on the console.
+    bbs.server().write_stdin(
+        "\x02\x06"
+        "1\r");
+    EXPECT_TRUE(bbs.server().wait_for_out(
+        [&](const std::string& out) { return ends(out) > before; }, RUN_MS))
+        << bbs.server().out();
+}
+
+::testing::AssertionResult in_order(const std::string& text,
+                                    const std::vector<std::string>& pieces) {
+    std::size_t at = 0;
+    for (const std::string& p : pieces) {
+        const std::size_t found = text.find(p, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure()
+                   << "missing, in order: " << ::testing::PrintToString(p) << "\nafter "
+                   << ::testing::PrintToString(text.substr(0, at));
+        at = found + p.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace sola::e2e
