@@ -207,6 +207,8 @@ TEST_F(Reading, KillByWhomMay) {
     logout(c);
 
     auto author = login("QA5FRM");
+    say(*author, "R 10");
+    EXPECT_EQ(flag("10", 199), 0) << "its author's reading leaves it unread";
     EXPECT_EQ(say(*author, "K 3"), "*** #3" + done) << "by its author";
     EXPECT_EQ(say(*author, "R 3"), notfound("3"));
 }
