@@ -26,6 +26,7 @@ namespace sola {
 namespace {
 
 constexpr char CR = '\r';
+constexpr char LF = '\n';
 constexpr char BS = 0x08;
 constexpr char CTRLZ = 0x1A;
 constexpr std::size_t LINEMAX = 254;
@@ -127,7 +128,9 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname) {
                 put(f, c == CR ? std::string_view("\r\n") : std::string_view(&c, 1), tempname);
             if (c == BS) {
                 backspace(line);
-            } else {
+            } else if (c != LF || fwdmode) {
+                // A caller's terminal may end lines with CR LF; the LF would
+                // open the next line and hide a "/EX" behind it.
                 line += c;
             }
             end = endline(line);

@@ -45,7 +45,8 @@ TEST_F(MessageText, CallersTextUpToTheEndLine) {
     PortHarness h;
     connect(h);
     // Backspace takes a two-byte character whole; "/EXTRA" is text.
-    h.tnc().inject("Line one\rAB\x82\xA0\bC\r/EXTRA\r/ex\r");
+    // A CR LF line end counts as one.
+    h.tnc().inject("Line one\r\nAB\x82\xA0\bC\r/EXTRA\r\n/ex\r");
     DIRFILE r = record();
     bool posted = false;
     h.run([&] { posted = GETMAILTEXT(r, false, path("MSG2/TEMP1")); });
