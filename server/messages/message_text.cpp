@@ -49,7 +49,7 @@ void backspace(std::string& line) {
     if (line.empty()) return;
     if (line.size() >= 2 && ISLEADBYTE(static_cast<unsigned char>(line[line.size() - 2]))) {
         line.resize(line.size() - 2);
-        CRTOUT("\b", WHITE);
+        MONITORERASE();
         return;
     }
     line.pop_back();
