@@ -14,7 +14,7 @@ namespace {
 
 using testing::ConsoleTask;
 
-class Upload : public ConsoleTask {
+class ConsoleUpload : public ConsoleTask {
   protected:
     void SetUp() override {
         ConsoleTask::SetUp();
@@ -23,7 +23,7 @@ class Upload : public ConsoleTask {
     }
 };
 
-TEST_F(Upload, TheFileBecomesAMessage) {
+TEST_F(ConsoleUpload, TheFileBecomesAMessage) {
     put("note.txt", "Field day\nFirst line\r\nSecond line\n");
     put("sola.fot", "-- posted %D --\r\nSysop\r\n");
     const std::string line = "B ALL @ JPN << " + path("note.txt") + "  ";
@@ -49,7 +49,7 @@ TEST_F(Upload, TheFileBecomesAMessage) {
     EXPECT_EQ(rows_with("Read complete form"), 1);
 }
 
-TEST_F(Upload, ProgramsAndMissingFilesAreRefused) {
+TEST_F(ConsoleUpload, ProgramsAndMissingFilesAreRefused) {
     put("tool.exe", "MZ");
     for (const char* name : {"tool.exe", "missing.txt"}) {
         SCOPED_TRACE(name);
