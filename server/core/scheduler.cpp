@@ -38,10 +38,12 @@ constexpr int kMain = 5;
 // Far above the DOS stacks: the host's libraries and the sanitizers want room.
 constexpr std::size_t kTaskStack = 1024 * 1024;
 // The longest idle sleep; input on a watched descriptor ends it sooner, and
-// a WAITING with a due time shortens it. What is left to it are clock tests
-// at minute and second scale and the console's redraws (a few dozen a second
-// at most), so 10 ms loses nothing, and halves the idle wake-ups of 5 ms.
-constexpr int kIdleSleepMaxMs = 10;
+// a WAITING with a due time shortens it (a sender waiting for its
+// transmitter asks for a short one). What is left to it are clock tests at
+// minute and second scale, modem-line changes of a local tty and the
+// console's redraws (20 a second at most), so 50 ms loses nothing, and an
+// idle cycle costs the server its wake-ups twenty times a second, not 100.
+constexpr int kIdleSleepMaxMs = 50;
 constexpr std::int32_t kTickWrap = 30000;
 
 // Never destroyed: at the end of the program the tasks are abandoned where

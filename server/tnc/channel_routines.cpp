@@ -26,6 +26,7 @@ constexpr char EOFMARK = 0x1A;
 // SENDCHAR tests the lines this often between yields, so that a ready
 // transmitter sends a whole text without giving up the processor.
 constexpr int TESTS_PER_YIELD = 20;
+constexpr std::int32_t SEND_WAIT_TICKS = 2;  // a tty queue of 10 ms lasts five such waits
 
 bool on_port() {
     return CN >= 1 && CN <= 3;
@@ -174,7 +175,9 @@ void SENDCHAR(char c, bool show) {
         // has no DSR to tell us), rather than waiting for ever.
         if (LIVECHANNEL() == nullptr) return;
         if (++tests % TESTS_PER_YIELD == 0) {
-            WAITING();
+            // A transmitter drains in milliseconds: come back soon rather
+            // than after a whole idle sleep.
+            WAITING(SEND_WAIT_TICKS);
             NEXTTASK();
         }
     }
