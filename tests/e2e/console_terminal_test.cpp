@@ -39,10 +39,16 @@ void start_on_terminal(const TempDir& dir, TmuxPane& tmux) {
     tmux.line("cd " + sh_quoted(dir.path()) + " && sh run.sh");
 }
 
+// The shell makes "after" before stty has written to it: wait for its line.
 bool wait_for_end(const TempDir& dir) {
-    for (int i = 0; i < 200 && !dir.exists("after"); ++i)
+    const auto written = [&] {
+        if (!dir.exists("after")) return false;
+        const std::string mode = dir.read("after");
+        return !mode.empty() && mode.back() == '\n';
+    };
+    for (int i = 0; i < 200 && !written(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return dir.exists("after");
+    return written();
 }
 
 TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
@@ -50,12 +56,7 @@ TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
     TempDir dir;
     dir.write("CONFIG.BBS", "; a fresh installation\r\nNAME Test BBS\r\n");
     {  // the first start only creates USER.DAT and ends
-        ProcessOptions o;
-        o.program = program_path("sola");
-        o.args = {"--headless"};
-        o.cwd = dir.path();
-        o.stdin_pipe = false;
-        Process first(o);
+        Process first(headless_server(dir.path()));
         ASSERT_TRUE(first.wait(10000).has_value());
         ASSERT_TRUE(dir.exists("USER.DAT"));
     }
