@@ -39,17 +39,7 @@ void start_on_terminal(const TempDir& dir, TmuxPane& tmux) {
     tmux.line("cd " + sh_quoted(dir.path()) + " && sh run.sh");
 }
 
-// The shell makes "after" before stty has written to it: wait for its line.
-bool wait_for_end(const TempDir& dir) {
-    const auto written = [&] {
-        if (!dir.exists("after")) return false;
-        const std::string mode = dir.read("after");
-        return !mode.empty() && mode.back() == '\n';
-    };
-    for (int i = 0; i < 200 && !written(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return written();
-}
+bool wait_for_end(const TempDir& dir) { return dir.wait_for_line("after", 10000); }
 
 TEST(ConsoleTerminal, StatusScreenLiveAndTerminalGivenBack) {
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";

@@ -68,9 +68,7 @@ class Kotori : public ::testing::Test {
     // ESC Q, and the terminal as it was before.
     void quit() {
         command("q");
-        for (int i = 0; i < 200 && !dir_.exists("after"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(dir_.exists("after")) << pane_->screen();
+        ASSERT_TRUE(dir_.wait_for_line("after", 10000)) << pane_->screen();
         EXPECT_EQ(dir_.read("rc"), "0\n");
         EXPECT_EQ(dir_.read("after"), dir_.read("before")) << "terminal mode changed";
     }

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -231,6 +232,15 @@ bool TempDir::exists(std::string_view name) const {
 
 bool TempDir::is_dir(std::string_view name) const {
     return std::filesystem::is_directory(*this / name);
+}
+
+bool TempDir::wait_for_line(std::string_view name, int timeout_ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (exists(name) && read(name).find('\n') != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void TempDir::make_dir(std::string_view name) const {

@@ -80,6 +80,9 @@ class TempDir {
     std::string read(std::string_view name) const;
     bool exists(std::string_view name) const;
     bool is_dir(std::string_view name) const;
+    // Waits until the file holds at least one whole line (a shell makes the
+    // file of a redirection before the command has written to it).
+    bool wait_for_line(std::string_view name, int timeout_ms) const;
     void make_dir(std::string_view name) const;
     // The names in a directory of it, sorted.
     std::vector<std::string> list(std::string_view name = ".") const;
