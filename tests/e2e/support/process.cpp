@@ -1,6 +1,7 @@
 // fork and exec with three pipes; output is drained with poll() whenever a
-// test looks at it or waits, so that a chatty program never blocks on a full
-// pipe.
+// test looks at it or waits, and the output pipes are made as large as the
+// host allows, so that a chatty program between two looks does not block on
+// a full pipe.
 #include "support/process.h"
 
 #include <fcntl.h>
@@ -58,6 +59,7 @@ Process::Process(ProcessOptions o) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+    for (int fd : {out[1], err[1]}) ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
