@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,6 +74,10 @@ void StreamChannel::start_connect(const addrinfo& a) {
 }
 
 void StreamChannel::finish_connect() {
+    // A serial line has no delay of its own: without this, a short answer
+    // waits for the peer's delayed acknowledgement (40 ms) behind Nagle.
+    const int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     state_ = State::Up;
     pause_ = FIRST_PAUSE;
     watch_fd(fd_);
