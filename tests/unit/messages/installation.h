@@ -18,17 +18,14 @@
 
 #include "common/soladef.h"
 #include "server/messages/message_index.h"
+#include "tests/unit/support/scratch_dir.h"
 
 namespace sola::testing {
 
-class Installation : public ::testing::Test {
+class Installation : public ScratchDir {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sola-inst-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        INITSOLADEF();
-        PATH_DAT = dir_ + "/";
+        ScratchDir::SetUp();
         PATH_MSG = dir_ + "/";
         BBS_CALL = "QB1SOL";
         for (const char* d : SETMSGDIR)
@@ -36,19 +33,6 @@ class Installation : public ::testing::Test {
         MAXIMAMNUMBER = MINIMAMNUMBER = 0;
         LOADINDEX();  // no SOLA.DIR yet: an empty index
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
-    void put(std::string_view name, std::string_view bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(std::string_view name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
-
-    std::string dir_;
 };
 
 // One 280-byte record laid out by hand: number, board, addressee, date,

@@ -18,7 +18,7 @@ namespace {
 using sola::testing::number_at;
 using sola::testing::rawrecord;
 
-class Renumber : public sola::testing::ScratchDir {
+class Renumber : public sola::testing::ToolScratchDir {
   protected:
     // Compacts, then renumbers as the main program does for the method.
     void run(char job, const std::string& first = "") {

@@ -13,33 +13,19 @@
 
 #include "common/console.h"
 #include "common/soladef.h"
+#include "tests/unit/support/scratch_dir.h"
 #include "tests/unit/tools/raw_record.h"
 
 namespace sola::testing {
 
-class ScratchDir : public ::testing::Test {
+// The shared scratch directory with the console in memory, as the tools
+// write their screens.
+class ToolScratchDir : public ScratchDir {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sola-tools-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        INITSOLADEF();
-        PATH_DAT = dir_ + "/";
+        ScratchDir::SetUp();
         CONSOLEINIT(ConsoleMode::Memory);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
-    void put(std::string_view name, std::string_view bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(std::string_view name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    bool exists(std::string_view name) const { return std::filesystem::exists(path(name)); }
-
-    std::string dir_;
 };
 
 }  // namespace sola::testing

@@ -67,7 +67,7 @@ TEST(UtySolaNum, TheFirstNumberOfTheFile) {
     }
 }
 
-class UtyFile : public sola::testing::ScratchDir {};
+class UtyFile : public sola::testing::ToolScratchDir {};
 
 TEST_F(UtyFile, ReadsEveryWholeRecordInFileOrder) {
     put("FWD.NUM", std::string("\x06QA1ABC\x05  123\x03QA2ZZZ\x03"
