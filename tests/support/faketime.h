@@ -22,11 +22,11 @@ inline std::string libfaketime() {
     return found;
 }
 
-// "NAME=value" entries that run a program with FAKETIME=spec, e.g. "+0 x20"
+// "NAME=value" entries that run a program with FAKETIME=clock, e.g. "+0 x20"
 // or "@2026-12-31 23:59:50". The sanitizer runtime must not insist on being
 // loaded first.
-inline std::vector<std::string> faketime_env(const std::string& spec) {
-    return {"LD_PRELOAD=" + libfaketime(), "FAKETIME=" + spec,
+inline std::vector<std::string> faketime_env(const std::string& clock) {
+    return {"LD_PRELOAD=" + libfaketime(), "FAKETIME=" + clock,
             "ASAN_OPTIONS=verify_asan_link_order=0"};
 }
 
