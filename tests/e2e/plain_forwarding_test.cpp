@@ -22,6 +22,9 @@ namespace {
 constexpr int FASTER = 10;
 const std::string PROMPT = " >\r\n";
 constexpr int RUN_MS = 120000;
+// Without a forwarding time the console may start one run per program
+// run; a time that never comes lets it start as many as a test needs.
+const char* const NEVER = "FTIME1 2401";
 
 // A message posted by a user of bbs on port 1.
 void post(BbsFixture& bbs, const std::string& user, const std::string& sline,
@@ -40,12 +43,33 @@ void post(BbsFixture& bbs, const std::string& user, const std::string& sline,
     EXPECT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
 }
 
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+const std::string RUN_END = "Forwarding End. [1]";
+
 // The sysop watches port 1 and starts a run on it from the console box.
-void forward(BbsFixture& bbs) {
+void start_run(BbsFixture& bbs) {
     bbs.server().write_stdin(
         "\x02\x06"
         "1\r");
-    EXPECT_TRUE(bbs.server().wait_for_out("Forwarding End. [1]", RUN_MS)) << bbs.server().out();
+}
+
+// Waits for the end of the run after the done ones.
+void wait_run_end(BbsFixture& bbs, std::size_t done) {
+    EXPECT_TRUE(bbs.server().wait_for_out(
+        [done](const std::string& out) { return count(out, RUN_END) > done; }, RUN_MS))
+        << bbs.server().out();
+}
+
+void forward(BbsFixture& bbs) {
+    const std::size_t done = count(bbs.server().out(), RUN_END);
+    start_run(bbs);
+    wait_run_end(bbs, done);
 }
 
 // A partner BBS that calls in on port 1 and says who it is.
@@ -92,8 +116,11 @@ class PlainNet : public ::testing::Test {
             TncSim::Options{.tncs = network_tncs({"QA1BBS", "QB1BBS"}), .faster = FASTER});
     }
     BbsFixture& bbs(const std::string& call) {
-        return *bbs_.emplace_back(std::make_unique<BbsFixture>(BbsOptions{
-            .faster = FASTER, .config = {"TIMEOUT 1"}, .call = call, .shared_sim = sim_.get()}));
+        return *bbs_.emplace_back(
+            std::make_unique<BbsFixture>(BbsOptions{.faster = FASTER,
+                                                    .config = {"TIMEOUT 1", NEVER},
+                                                    .call = call,
+                                                    .shared_sim = sim_.get()}));
     }
     std::unique_ptr<TncSim> sim_;
     std::vector<std::unique_ptr<BbsFixture>> bbs_;
@@ -273,7 +300,7 @@ TEST(PartnerOut, ModeFWithoutBatchFeatureThenReverse) {
     xyz.send("\x1a\r");
     ASSERT_TRUE(xyz.wait("F>\r")) << xyz.got();
     xyz.line("*** done");
-    ASSERT_TRUE(a.server().wait_for_out("Forwarding End. [1]", RUN_MS)) << a.server().out();
+    wait_run_end(a, 0);
 
     // Private mail killed once it went, the refused bulletin marked as if sent.
     EXPECT_EQ(by_subject(a, "Mail via XYZ", true).fwdpath, "fQB2XYZ");
@@ -302,6 +329,113 @@ TEST(PartnerOut, ModeFWithoutBatchFeatureThenReverse) {
     EXPECT_EQ(raw_field(b, "Mail via XYZ", 60), raw_field(a, "Mail via XYZ", 48));
     EXPECT_EQ(raw_field(b, "Mail via XYZ", 67), raw_field(a, "Mail via XYZ", 55));
     EXPECT_EQ(by_subject(b, "Mail via XYZ").fwdpath, FIXTURE_BBS);
+}
+
+TEST(PartnerIn, FRequestGetsWhatWaits) {
+    BbsFixture a({.faster = FASTER, .config = {"TIMEOUT 1"}});
+    a.prepare();
+    // Port and hours do not matter for a partner that calls in.
+    a.dir().write("dat/FWD.MB", "F3 2525 QB2XYZ\r\n@BULL\r\n***EOF\r\n");
+    a.start();
+    post(a, "QA2ABC", "SB ALL @ JPN", "Waiting news", "News text");
+    const std::string number = by_subject(a, "Waiting news").number;
+    a.server().write_stdin("\x02");  // the console follows port 1
+
+    {
+        auto c = calling_partner(a, "QB2XYZ-3", "[XYZ-2.0-H$]");
+        c->send_line("F>");
+        ASSERT_TRUE(c->wait_for("SB ALL @ JPN < QA2ABC $")) << c->link().received();
+        c->send_line("OK");
+        ASSERT_TRUE(c->wait_for("\x1a\r\n")) << c->link().received();
+        EXPECT_TRUE(in_order(c->link().received(), {"Waiting news\r\nR:", "News text"}));
+        c->send_line(">");
+        EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
+        EXPECT_TRUE(a.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+    }
+    EXPECT_EQ(by_subject(a, "Waiting news").fwdpath, "fQB2XYZ");
+    const std::string fwdnum = a.dir().read("dat/FWD.NUM");
+    ASSERT_EQ(fwdnum.size(), 13u);
+    EXPECT_EQ(fwdnum.substr(0, 7), "\x06QB2XYZ");
+    EXPECT_EQ(fwdnum.substr(8, static_cast<unsigned char>(fwdnum[7])), number);
+
+    // Nothing waits now: the number goes to the highest and the link ends.
+    post(a, "QA2ABC", "SP QA5LOC", "Local only", "Stays here");
+    {
+        auto c = calling_partner(a, "QB2XYZ", "[XYZ-2.0-H$]");
+        c->send_line("F>");
+        EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
+        EXPECT_EQ(c->link().received().find("SB "), std::string::npos);
+        EXPECT_TRUE(a.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+    }
+    const std::string after = a.dir().read("dat/FWD.NUM");
+    EXPECT_EQ(after.substr(8, static_cast<unsigned char>(after[7])),
+              by_subject(a, "Local only").number);
+
+    // A caller without a section is told nothing and logged out.
+    {
+        auto c = calling_partner(a, "QC3ABC", "[XYZ-2.0-H$]");
+        c->send_line("F>");
+        EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
+        EXPECT_TRUE(a.server().wait_for_out("Can't Forwading.", 20000)) << a.server().out();
+    }
+}
+
+// A partner the run cannot reach, or that drops the link in the middle of
+// a text: the attempt ends, the port is logged out with its beacon renewed,
+// and the message is offered again at the next run.
+TEST(PartnerOut, FailuresLeaveTheMessageForTheNextRun) {
+    BbsFixture a({.faster = FASTER, .config = {"TIMEOUT 1", NEVER}});
+    a.prepare();
+    a.dir().write("dat/FWD.MB", "F1 0023 QB2XYZ\r\nC QB2XYZ\r\nR CONNECTED\r\n@BULL\r\n***EOF\r\n");
+    a.start();
+    Station xyz(a, "QB2XYZ");
+    post(a, "QA2ABC", "SB ALL @ JPN", "Long news", std::string(1500, 'x'));
+    auto greet_and_accept = [&xyz] {
+        ASSERT_TRUE(xyz.linked());
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000 / FASTER));
+        xyz.greet();
+        ASSERT_TRUE(xyz.wait("[SOLA-1.98h-FH$]\r")) << xyz.got();
+        xyz.line(">");
+        ASSERT_TRUE(xyz.wait("SB ALL @ JPN < QA2ABC $")) << xyz.got();
+        xyz.line("OK");
+    };
+    const struct {
+        const char* name;
+        const char* station;
+        bool drop;
+    } cases[] = {
+        {"the partner is busy", "BUSY", false},
+        {"nobody answers the connect", "SILENT", false},
+        {"connected, but the partner never sends its prompt", "ACCEPT", false},
+        {"the link drops in the middle of the text", "ACCEPT", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        xyz.answer(c.station);
+        if (c.drop) {
+            EXPECT_EQ(a.control("FAULT " + a.tnc_call(1) + " DROPAFTER 700"), "OK");
+        }
+        const std::size_t done = count(a.server().out(), RUN_END);
+        const std::size_t before = a.tnc_received(1).size();
+        start_run(a);
+        if (c.drop) greet_and_accept();
+        wait_run_end(a, done);
+        const std::string sent = a.tnc_received(1).substr(before);
+        EXPECT_TRUE(in_order(sent, {"C QB2XYZ\r", "BT <QA9BBS SOLA> Mail For:"}));
+        EXPECT_EQ(by_subject(a, "Long news").fwdpath, "");
+        if (c.drop) {
+            EXPECT_EQ(a.control("FAULT " + a.tnc_call(1) + " NONE"), "OK");
+        }
+    }
+
+    xyz.answer("ACCEPT");
+    const std::size_t done = count(a.server().out(), RUN_END);
+    start_run(a);
+    greet_and_accept();
+    ASSERT_TRUE(xyz.wait("\x1a\r")) << xyz.got();
+    xyz.line(">");
+    wait_run_end(a, done);
+    EXPECT_EQ(by_subject(a, "Long news").fwdpath, "fQB2XYZ");
 }
 
 }  // namespace
