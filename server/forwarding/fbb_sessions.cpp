@@ -22,9 +22,6 @@ void FBBOUT(const FWDPARTNER& partner, NUMSTR start) {
         FBBPROPOSE(partner, start, theyDone, weDone, sent);
         if (!(weDone && theyDone)) FBBRECEIVE(partner, theyDone, sent);
     }
-    // A link lost while the partner's answer was awaited ends the turn
-    // without a logout; the port must not stay as if connected.
-    if (CONN[CN]) LOGOUT();
 }
 
 namespace {
