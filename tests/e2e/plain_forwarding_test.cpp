@@ -438,5 +438,48 @@ TEST(PartnerOut, FailuresLeaveTheMessageForTheNextRun) {
     EXPECT_EQ(by_subject(a, "Long news").fwdpath, "fQB2XYZ");
 }
 
+// The sysop's Y command in its show and set forms, and F, which opens the
+// same port box as Ctrl-F.
+TEST(SysopConsole, YAndF) {
+    BbsFixture a({.faster = FASTER, .config = {"TIMEOUT 1", NEVER}});
+    a.prepare();
+    a.dir().write("dat/FWD.MB", "M1 0023 QB2XYZ\r\nC QB2XYZ\r\nR CONNECTED\r\n@FWD\r\n***EOF\r\n");
+    a.start();
+    Station xyz(a, "QB2XYZ", "BUSY");
+    auto console = [&a](const std::string& keys, const std::string& shown) {
+        const std::size_t from = a.server().out().size();
+        a.server().write_stdin(keys);
+        return a.server().wait_for_out(
+            [from, shown](const std::string& out) {
+                return out.find(shown, from) != std::string::npos;
+            },
+            20000);
+    };
+    ASSERT_TRUE(console("\x05", "R,S >\n")) << a.server().out();
+    const struct {
+        const char* typed;
+        std::string shown;
+    } cases[] = {
+        {"Y QB2XYZ 120\r", "QB2XYZの最終転送番号を 120 に変更しました\n"},
+        {"Y qb2xyz\r", "QB2XYZの最終転送番号は 120 です\n"},
+        {"Y QB2XYZ 12A\r", "*** Syntax Error\n"},
+        {"Y QB7NEW\r", "QB7NEWの最終転送番号は 0 です\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_TRUE(console(c.typed, c.shown)) << a.server().out();
+    }
+    EXPECT_EQ(a.dir().read("dat/FWD.NUM"), std::string("\x06QB2XYZ\x03"
+                                                       "120\0\0",
+                                                       13));
+
+    const std::size_t before = a.tnc_received(1).size();
+    // The box is drawn without a line end, so headless output shows it
+    // only later; the answer is typed ahead.
+    a.server().write_stdin("F\r1\r");
+    EXPECT_TRUE(a.tnc_wait(1, "C QB2XYZ\r", 20000)) << a.tnc_received(1).substr(before);
+    EXPECT_TRUE(console("B\r", "*** Logout port[0]\n"));
+}
+
 }  // namespace
 }  // namespace sola::e2e
