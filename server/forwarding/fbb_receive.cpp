@@ -66,6 +66,14 @@ std::string answer(const std::array<DIRFILE, BLOCKSIZE>& proposals, std::size_t 
     return BIDDUPS(CN, letters).substr(0, count);
 }
 
+// After the input time-out the connection ends, unless the reader of the
+// text has logged out already.
+bool timedout() {
+    if (!TIMEOUTFLG[CN]) return false;
+    if (CONN[CN]) FWDHANGUP();
+    return true;
+}
+
 }  // namespace
 
 void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) {
@@ -126,15 +134,15 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
             r.RTIME = NOWSTR();
             r.SMARK1 = 0;
             r.FILEPATH = BATCHTEMPPATH(r.MAILNUMBER, k);
-            if (TIMEOUTFLG[cn]) FWDHANGUP();
+            if (timedout()) break;
             std::string subject;
             READLINE(subject);
             r.SUBJECT = subject;
             if (subject.find("*** DISCONNECTED") != std::string::npos) CONN[cn] = false;
-            if (TIMEOUTFLG[cn]) FWDHANGUP();
+            if (timedout()) break;
             // Without a free number the text is still read, and dropped.
             received[k] = LINKON() && GETMAILTEXT(r, true, r.FILEPATH) && r.MAILNUMBER != "-1";
-            if (TIMEOUTFLG[cn]) FWDHANGUP();
+            if (timedout()) break;
         }
 
         for (std::size_t k = 0; k < i; ++k) {

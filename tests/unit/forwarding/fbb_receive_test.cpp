@@ -182,6 +182,9 @@ TEST_F(FbbReceive, ATextThatStopsInTheMiddleTimesOut) {
         "F>\r");
     EXPECT_NE(port_->sent.find("*** Time Out! "), std::string::npos) << port_->sent;
     EXPECT_FALSE(CONN[1]);
+    // One logout, with one beacon.
+    const std::string beacon = "Mail For:";
+    EXPECT_EQ(port_->sent.find(beacon), port_->sent.rfind(beacon)) << port_->sent;
     // The whole first text is filed; the second, not ended, is not.
     EXPECT_EQ(record("1").SUBJECT, "One");
     DIRFILE r;
