@@ -14,6 +14,7 @@
 
 #include "sim/escaped_text.h"
 #include "support/bbs_fixture.h"
+#include "support/bbs_network.h"
 #include "support/sola_dir.h"
 
 namespace sola::e2e {
@@ -25,23 +26,6 @@ constexpr int RUN_MS = 120000;
 // Without a forwarding time the console may start one run per program
 // run; a time that never comes lets it start as many as a test needs.
 const char* const NEVER = "FTIME1 2401";
-
-// A message posted by a user of bbs on port 1.
-void post(BbsFixture& bbs, const std::string& user, const std::string& sline,
-          const std::string& subject, const std::string& text) {
-    auto c = bbs.call(user);
-    ASSERT_TRUE(c->wait_for(PROMPT)) << c->link().received();
-    c->send_line(sline);
-    ASSERT_TRUE(c->wait_for("Subject:\r\n")) << c->link().received();
-    c->send_line(subject);
-    ASSERT_TRUE(c->wait_for("Pse Message #")) << c->link().received();
-    c->send_line(text);
-    c->send_line("/EX");
-    ASSERT_TRUE(c->wait_for(PROMPT)) << c->link().received();
-    c->send_line("B");
-    EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
-    EXPECT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
-}
 
 std::size_t count(const std::string& text, const std::string& piece) {
     std::size_t n = 0;
@@ -66,12 +50,6 @@ void wait_run_end(BbsFixture& bbs, std::size_t done) {
         << bbs.server().out();
 }
 
-void forward(BbsFixture& bbs) {
-    const std::size_t done = count(bbs.server().out(), RUN_END);
-    start_run(bbs);
-    wait_run_end(bbs, done);
-}
-
 // A partner BBS that calls in on port 1 and says who it is.
 std::unique_ptr<Caller> calling_partner(BbsFixture& bbs, const std::string& call,
                                         const std::string& sid) {
@@ -94,55 +72,31 @@ StoredMessage by_subject(const BbsFixture& bbs, const std::string& subject, bool
     return found.empty() ? StoredMessage{} : found.front();
 }
 
-// The pieces occur in text in this order.
-::testing::AssertionResult in_order(const std::string& text,
-                                    const std::vector<std::string>& pieces) {
-    std::size_t at = 0;
-    for (const std::string& p : pieces) {
-        const std::size_t found = text.find(p, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure()
-                   << "missing, in order: " << ::testing::PrintToString(p) << "\nin "
-                   << ::testing::PrintToString(text.substr(at));
-        at = found + p.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-class PlainNet : public ::testing::Test {
+// The real BBSs of the network, each with FWD.MB and a forwarding time that
+// never comes.
+class PlainNet : public BbsNetwork {
   protected:
-    void SetUp() override {
-        sim_ = std::make_unique<TncSim>(
-            TncSim::Options{.tncs = network_tncs({"QA1BBS", "QB1BBS"}), .faster = FASTER});
+    BbsFixture& never_timed(const std::string& call, const std::string& fwdmb) {
+        BbsFixture& b = bbs(call, fwdmb);
+        b.dir().write("CONFIG.BBS", b.dir().read("CONFIG.BBS") + NEVER + "\r\n");
+        return b;
     }
-    BbsFixture& bbs(const std::string& call) {
-        return *bbs_.emplace_back(
-            std::make_unique<BbsFixture>(BbsOptions{.faster = FASTER,
-                                                    .config = {"TIMEOUT 1", NEVER},
-                                                    .call = call,
-                                                    .shared_sim = sim_.get()}));
-    }
-    std::unique_ptr<TncSim> sim_;
-    std::vector<std::unique_ptr<BbsFixture>> bbs_;
 };
 
 TEST_F(PlainNet, ModeMPartnerGetsReadersFormAndFilesIt) {
-    BbsFixture& a = bbs("QA1BBS");
-    BbsFixture& b = bbs("QB1BBS");
-    a.prepare();
-    b.prepare();
-    a.dir().write("dat/FWD.MB",
-                  "M1 0023 QB1BBS\r\n"
-                  "C QB1BBS-1\r\nR CONNECTED\r\n"
-                  "@QB1BBS\r\n"
-                  "***EOF\r\n"
-                  "M1 0023 QC1BBS\r\n***EOF\r\n");
+    BbsFixture& a = never_timed("QA1BBS",
+                                "M1 0023 QB1BBS\r\n"
+                                "C QB1BBS-1\r\nR CONNECTED\r\n"
+                                "@QB1BBS\r\n"
+                                "***EOF\r\n"
+                                "M1 0023 QC1BBS\r\n***EOF\r\n");
+    BbsFixture& b = never_timed("QB1BBS", "");
     a.start();
     b.start();
 
-    post(a, "QA2ABC", "SP QB3USR @ QB1BBS", "Mail for QB3USR", "Private words");
-    post(a, "QA2ABC", "SP QB4USR @ QB1BBS < QA1BBS", "Mail from the BBS", "From A itself");
-    post(a, "QA2ABC", "SB ALL @ QB1BBS", "Bulletin for B", "Hello B");
+    post_message(a, "QA2ABC", "SP QB3USR @ QB1BBS", "Mail for QB3USR", "Private words");
+    post_message(a, "QA2ABC", "SP QB4USR @ QB1BBS < QA1BBS", "Mail from the BBS", "From A itself");
+    post_message(a, "QA2ABC", "SB ALL @ QB1BBS", "Bulletin for B", "Hello B");
     // One more that came from a partner with its routing line: it goes on
     // in the readers' form, the routing line as a Path: line.
     {
@@ -160,7 +114,7 @@ TEST_F(PlainNet, ModeMPartnerGetsReadersFormAndFilesIt) {
     }
 
     const std::size_t before = a.tnc_received(1).size();
-    forward(a);
+    run_forwarding(a);
     const std::string sent = a.tnc_received(1).substr(before);
     EXPECT_TRUE(in_order(
         sent, {"C QB1BBS-1\r",
@@ -190,7 +144,7 @@ TEST_F(PlainNet, ModeMPartnerGetsReadersFormAndFilesIt) {
 
     // A second run finds nothing for B and does not call.
     const std::size_t again = a.tnc_received(1).size();
-    forward(a);
+    run_forwarding(a);
     EXPECT_EQ(a.tnc_received(1).substr(again).find("C QB1BBS"), std::string::npos);
 }
 
@@ -262,8 +216,8 @@ TEST(PartnerOut, ModeFWithoutBatchFeatureThenReverse) {
     a.dir().write("dat/FWD.MB", XYZ_SECTION);
     a.start();
     Station xyz(a, "QB2XYZ");
-    post(a, "QA2ABC", "SP QB3USR @ QB2XYZ", "Mail via XYZ", "Private text");
-    post(a, "QA2ABC", "SB ALL @ JPN", "News for all", "Bulletin text");
+    post_message(a, "QA2ABC", "SP QB3USR @ QB2XYZ", "Mail via XYZ", "Private text");
+    post_message(a, "QA2ABC", "SB ALL @ JPN", "News for all", "Bulletin text");
 
     a.server().write_stdin(
         "\x02\x06"
@@ -337,7 +291,7 @@ TEST(PartnerIn, FRequestGetsWhatWaits) {
     // Port and hours do not matter for a partner that calls in.
     a.dir().write("dat/FWD.MB", "F3 2525 QB2XYZ\r\n@BULL\r\n***EOF\r\n");
     a.start();
-    post(a, "QA2ABC", "SB ALL @ JPN", "Waiting news", "News text");
+    post_message(a, "QA2ABC", "SB ALL @ JPN", "Waiting news", "News text");
     const std::string number = by_subject(a, "Waiting news").number;
     a.server().write_stdin("\x02");  // the console follows port 1
 
@@ -359,7 +313,7 @@ TEST(PartnerIn, FRequestGetsWhatWaits) {
     EXPECT_EQ(fwdnum.substr(8, static_cast<unsigned char>(fwdnum[7])), number);
 
     // Nothing waits now: the number goes to the highest and the link ends.
-    post(a, "QA2ABC", "SP QA5LOC", "Local only", "Stays here");
+    post_message(a, "QA2ABC", "SP QA5LOC", "Local only", "Stays here");
     {
         auto c = calling_partner(a, "QB2XYZ", "[XYZ-2.0-H$]");
         c->send_line("F>");
@@ -389,7 +343,7 @@ TEST(PartnerOut, FailuresLeaveTheMessageForTheNextRun) {
     a.dir().write("dat/FWD.MB", "F1 0023 QB2XYZ\r\nC QB2XYZ\r\nR CONNECTED\r\n@BULL\r\n***EOF\r\n");
     a.start();
     Station xyz(a, "QB2XYZ");
-    post(a, "QA2ABC", "SB ALL @ JPN", "Long news", std::string(1500, 'x'));
+    post_message(a, "QA2ABC", "SB ALL @ JPN", "Long news", std::string(1500, 'x'));
     auto greet_and_accept = [&xyz] {
         ASSERT_TRUE(xyz.linked());
         std::this_thread::sleep_for(std::chrono::milliseconds(3000 / FASTER));
