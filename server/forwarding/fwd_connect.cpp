@@ -2,7 +2,8 @@
 // upper-cased and tested against these, in this order:
 //
 //   "LINK STATE"                   the TNC is still linked: log out and
-//                                  await the step before again
+//                                  await the step before again (at the
+//                                  first step, only the time-out is left)
 //   "#RET", "FAIL"                 failed (and log out when linked)
 //   "DISCONNE"                     failed
 //   "BUSY", "?EH", "?TOO", "TRY"   failed ("retry count exceeded" too)
@@ -39,6 +40,9 @@ bool FWDCONNECT(const FWDPARTNER& partner) {
     bool last_ok = false;
     for (int step = 0; !failed && step <= partner.LASTSTEP; ++step) {
         bool fail = false, ok = false;
+        // Once the TNC's old link was ended at step 0, no answer can be
+        // trusted to be this call's: the step can only fail or time out.
+        bool answer_lost = false;
         if (KINDOFTNC[cn] == DIRECTLINE) {
             CONN[cn] = LINKON();
             SENDLINE("*** CONNECTED to " + BBS_CALL);
@@ -57,9 +61,13 @@ bool FWDCONNECT(const FWDPARTNER& partner) {
             std::string line;
             READLINE(line);
             line = UPPERCASE(line);
-            if (has(line, "LINK STATE")) {
+            const bool link_state = has(line, "LINK STATE");
+            if (link_state) {
                 LOGOUT();
-                if (step > 0) --step;
+                if (step > 0)
+                    --step;
+                else
+                    answer_lost = true;
             }
             if (has(line, "#RET") || has(line, "FAIL")) {
                 fail = true;
@@ -71,7 +79,8 @@ bool FWDCONNECT(const FWDPARTNER& partner) {
             if (step > 0 && !LINKON()) fail = true;
             if (TIMEOUTFLG[cn]) fail = true;
             const std::string_view reply = partner.CONREPLY[step];
-            if (!reply.empty() && has(line, reply)) {
+            // The link-state line names the old link, never this call's.
+            if (!reply.empty() && !link_state && !answer_lost && has(line, reply)) {
                 ok = true;
                 CONN[cn] = true;
             }

@@ -118,6 +118,25 @@ TEST(FwdConnect, SecondStepGoesThroughTheLink) {
     }
 }
 
+// A TNC still linked from before answers the connect with its link state:
+// the link is ended, and the attempt waits on until its time-out.
+TEST(FwdConnect, LinkStateLogsOutAndTheStepTimesOut) {
+    PortHarness h;
+    prepare();
+    h.on_sent("C QB2XYZ\r", [&h] {
+        h.tnc().set_dcd(true);
+        h.tnc().inject("LINK STATE IS: CONNECTED to QX1OLD\r");
+    });
+    logout_rules(h);
+    bool ok = true;
+    h.run([&] { ok = FWDCONNECT(one_step()); });
+    EXPECT_FALSE(ok);
+    const std::size_t dial = h.sent.find("C QB2XYZ\r");
+    ASSERT_NE(dial, std::string::npos) << h.sent;
+    EXPECT_NE(h.sent.find("D\r", dial), std::string::npos) << h.sent;
+    EXPECT_NE(h.sent.find(BEACON, dial), std::string::npos) << h.sent;
+}
+
 TEST(FwdConnect, NoStepsNeverDials) {
     PortHarness h;
     prepare();
