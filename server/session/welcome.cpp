@@ -11,6 +11,7 @@
 #include "common/numbers.h"
 #include "common/soladef.h"
 #include "common/texts.h"
+#include "server/forwarding/fwd_dialogue.h"
 #include "server/messages/board_counts.h"
 #include "server/messages/message_number.h"
 #include "server/session/users.h"
@@ -31,7 +32,7 @@ void WELCOME() {
     LASTLOGIN[cn] = last;
     NEXTNUMBER[cn] = INCNUMBER(HIGHNUMBER().view());
 
-    SENDLINE("[SOLA-" + VERSION + "-FH$]");
+    SENDLINE(SIDLINE());
     if (COMMODE[cn] == EXPARTMODE) return;
     const std::string digit(1, static_cast<char>('0' + cn));
     SENDLINE("Wellcome to " + BBS_CALL + " Port{" + digit + "}");
