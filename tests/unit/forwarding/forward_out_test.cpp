@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/console.h"
 #include "common/dates.h"
@@ -23,8 +24,9 @@ namespace sola {
 namespace {
 
 // Run by FtimeStartsOnceInItsMinute in a child on the fake clock: checks
-// the schedule every fake 15 s from 10:29:50 to 10:41 and prints the
-// minutes in which a run was requested.
+// the schedule every fake 15 s from 10:29 to 10:41 and prints the minutes in
+// which a run was requested. The clock starts well before 10:29, so a slow
+// start of the child costs no minute of the window.
 TEST(FwdTime, DISABLED_PrintStarts) {
     INITSOLADEF();
     TNCCONNECTED[1] = true;
@@ -33,7 +35,11 @@ TEST(FwdTime, DISABLED_PrintStarts) {
     std::string starts;
     for (;;) {
         const std::string now = NOWSTR();
-        if (now >= "1041" || now < "1029") break;
+        if (now >= "1041") break;
+        if (now < "1029") {
+            std::this_thread::sleep_for(std::chrono::seconds(15));
+            continue;
+        }
         FWDTIMECHECK(1);
         if (FWDSTART[1]) {
             starts += now + ",";
@@ -61,21 +67,27 @@ TEST(FwdTime, FtimeStartsOnceInItsMinute) {
         {"5", "1035,"},
         {"", ""},  // only the console starts runs
     };
+    // All children at once; at 120 times the real rate a stall of half a
+    // second is still shorter than the 15 s between two checks.
+    std::vector<std::FILE*> children;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ftime);
         std::string cmd = std::string("env SOLA_FTIME='") + c.ftime + "'";
-        for (const std::string& e : testing_support::faketime_env("@2026-12-20 10:29:50 x600"))
+        for (const std::string& e : testing_support::faketime_env("@2026-12-20 10:20:00 x120"))
             cmd += " '" + e + "'";
         cmd += std::string(" '") + self +
                "' --gtest_also_run_disabled_tests --gtest_filter=FwdTime.DISABLED_PrintStarts "
                "2>&1";
-        std::FILE* p = ::popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
+        children.push_back(::popen(cmd.c_str(), "r"));
+        ASSERT_NE(children.back(), nullptr);
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(cases[i].ftime);
         std::string out;
         char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        ::pclose(p);
-        EXPECT_NE(out.find(std::string("STARTS=") + c.starts + "\n"), std::string::npos) << out;
+        while (std::fgets(buf, sizeof buf, children[i])) out += buf;
+        ::pclose(children[i]);
+        EXPECT_NE(out.find(std::string("STARTS=") + cases[i].starts + "\n"), std::string::npos)
+            << out;
     }
 }
 
