@@ -34,20 +34,23 @@ FBBSENT EMPTYSENT() {
 }
 
 void PLACEINBLOCK(FBBBLOCK& block, const DIRFILE& record, std::int32_t k) {
-    const std::size_t j = block.COUNT % BLOCKSIZE;
     if (block.COUNT < BLOCKSIZE) {
-        block.SLOT[j] = record;
-    } else if (numberof(block.SLOT[j]) > k) {
-        if (block.SLOT[j].SETBOARD != 'P') {
-            block.SLOT[j] = record;
-        } else {
-            const auto bulletin = std::find_if(block.SLOT.begin(), block.SLOT.end(),
-                                               [](const DIRFILE& s) { return s.SETBOARD != 'P'; });
-            if (bulletin != block.SLOT.end())
-                *bulletin = record;
-            else
-                block.ROOM = false;
+        block.SLOT[block.COUNT] = record;
+    } else {
+        // The highest bulletin above k makes room: what is left out then lies
+        // above everything offered, so the partner's start number, moved on
+        // by what was sent, never passes a message that was not.
+        DIRFILE* highest = nullptr;
+        bool above = false;
+        for (DIRFILE& slot : block.SLOT) {
+            above = above || numberof(slot) > k;
+            if (slot.SETBOARD != 'P' && (highest == nullptr || numberof(slot) > numberof(*highest)))
+                highest = &slot;
         }
+        if (highest != nullptr && numberof(*highest) > k)
+            *highest = record;
+        else if (highest == nullptr && above)
+            block.ROOM = false;
     }
     ++block.COUNT;
 }

@@ -34,7 +34,7 @@ FBBBLOCK EMPTYBLOCK();
 FBBSENT EMPTYSENT();
 
 // Places the record of message number k, a candidate for the partner. The
-// first five fill the slots; later ones displace, in turn, a bulletin of a
+// first five fill the slots; a later one displaces the highest bulletin of a
 // higher number. Private mail once placed is never displaced.
 void PLACEINBLOCK(FBBBLOCK& block, const DIRFILE& record, std::int32_t k);
 

@@ -45,20 +45,23 @@ TEST(FbbBlock, Choice) {
         {"three", {"12", "10", "11"}, "10 11 12", true},
         {"seven in order: the first five", {"1", "2", "3", "4", "5", "6", "7"}, "1 2 3 4 5", true},
         // Index order is number text order, so 99 comes after 100 to 104 and
-        // takes the slot of 100, the first one in turn.
+        // takes the slot of 104, the highest: 104 stays above all that is
+        // sent, so it is offered next time.
         {"a lower number later",
          {"100", "101", "102", "103", "104", "99"},
-         "101 102 103 104 99",
+         "100 101 102 103 99",
          true},
         {"two lower numbers later",
          {"100", "101", "102", "103", "104", "98", "99"},
-         "102 103 104 98 99",
+         "100 101 102 98 99",
          true},
-        // Slot 1 holds private mail: the lower number takes the first
-        // bulletin's slot instead.
         {"private mail kept",
          {"P100", "101", "102", "103", "104", "99"},
-         "P100 102 103 104 99",
+         "P100 101 102 103 99",
+         true},
+        {"private mail above the bulletins stays",
+         {"P300", "101", "102", "103", "104", "99"},
+         "101 102 103 P300 99",
          true},
         {"five private messages hold the block",
          {"P100", "P101", "P102", "P103", "P104", "99", "98"},
