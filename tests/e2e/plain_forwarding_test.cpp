@@ -36,8 +36,11 @@ std::size_t count(const std::string& text, const std::string& piece) {
 
 const std::string RUN_END = "Forwarding End. [1]";
 
-// The sysop watches port 1 and starts a run on it from the console box.
+// The sysop watches port 1 and starts a run on it from the console box. A
+// start is taken only once the port's schedule check has run again after
+// the last run ended, which is the port's next idle turn: give it that.
 void start_run(BbsFixture& bbs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bbs.server().write_stdin(
         "\x02\x06"
         "1\r");
@@ -219,9 +222,7 @@ TEST(PartnerOut, ModeFWithoutBatchFeatureThenReverse) {
     post_message(a, "QA2ABC", "SP QB3USR @ QB2XYZ", "Mail via XYZ", "Private text");
     post_message(a, "QA2ABC", "SB ALL @ JPN", "News for all", "Bulletin text");
 
-    a.server().write_stdin(
-        "\x02\x06"
-        "1\r");
+    start_run(a);
     ASSERT_TRUE(xyz.linked());
     // A real partner's greeting takes a moment, and A's TNC switch to
     // transparent mode reads whatever came before it.

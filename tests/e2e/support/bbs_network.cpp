@@ -3,6 +3,9 @@
 // beacon) before the next caller comes.
 #include "support/bbs_network.h"
 
+#include <chrono>
+#include <thread>
+
 namespace sola::e2e {
 
 namespace {
@@ -54,7 +57,10 @@ void run_forwarding(BbsFixture& bbs) {
         return n;
     };
     const std::size_t before = ends(bbs.server().out());
-    // Watching port 1 (Ctrl-B), so that its end shows on the console.
+    // Watching port 1 (Ctrl-B), so that its end shows on the console. A start
+    // is taken only after the port's schedule check ran again since a last
+    // run: give the port that turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     bbs.server().write_stdin(
         "\x02\x06"
         "1\r");
