@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,9 +63,7 @@ void lay_bulletins(const TempDir& dir) {
 
 }  // namespace
 
-int main(int, char** argv) {
-    if (!std::getenv("SOLA_BIN_DIR"))
-        ::setenv("SOLA_BIN_DIR", std::filesystem::path(argv[0]).parent_path().c_str(), 1);
+int main() {
     TncSim sim({.tncs = network_tncs({"QA1BBS", "QB1BBS"}), .faster = FASTER});
     BbsFixture a({.faster = FASTER, .call = "QA1BBS", .shared_sim = &sim});
     BbsFixture b({.faster = FASTER, .call = "QB1BBS", .shared_sim = &sim});

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "common/dir_record.h"
@@ -45,10 +44,6 @@ std::string records() {
 }  // namespace
 
 int main() {
-    if (::getenv("SOLA_BIN_DIR") == nullptr) {
-        const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        ::setenv("SOLA_BIN_DIR", self.c_str(), 1);
-    }
     BbsFixture bbs({.config = {"TIMEOUT 5"}});
     bbs.prepare();
     bbs.dir().write("dat/SOLA.DIR", bbs.dir().read("dat/SOLA.DIR") + records());

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,11 +93,6 @@ bool run(const char* label, long port1_speed) {
 }  // namespace
 
 int main() {
-    // The programs sit beside this one unless the caller says otherwise.
-    if (::getenv("SOLA_BIN_DIR") == nullptr) {
-        const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        ::setenv("SOLA_BIN_DIR", self.c_str(), 1);
-    }
     const bool ok = run("air unlimited", 0) && run("port 1 at 960 bytes/s", 960);
     return ok ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "support/bbs_fixture.h"
@@ -20,10 +19,6 @@ constexpr int POSTINGS = 100;
 }  // namespace
 
 int main() {
-    if (::getenv("SOLA_BIN_DIR") == nullptr) {
-        const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-        ::setenv("SOLA_BIN_DIR", self.c_str(), 1);
-    }
     BbsFixture bbs({.config = {"TIMEOUT 5"}});
     bbs.start();
     auto caller = bbs.call("QA1ABC");

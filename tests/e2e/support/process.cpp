@@ -42,8 +42,11 @@ void nonblocking(int fd) {
 }  // namespace
 
 std::string program_path(std::string_view name) {
+    // Without SOLA_BIN_DIR (a benchmark started by hand) the programs are
+    // the ones built beside the running one.
     const char* dir = std::getenv("SOLA_BIN_DIR");
-    return std::string(dir ? dir : ".") + "/" + std::string(name);
+    const std::string here = dir ? dir : std::filesystem::canonical("/proc/self/exe").parent_path();
+    return here + "/" + std::string(name);
 }
 
 ProcessOptions headless_server(const std::string& cwd) {

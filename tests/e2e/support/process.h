@@ -13,7 +13,7 @@
 
 namespace sola::e2e {
 
-// The path of a built program: $SOLA_BIN_DIR/name.
+// The path of a built program: $SOLA_BIN_DIR/name, else beside the running one.
 std::string program_path(std::string_view name);
 
 struct ProcessOptions {
