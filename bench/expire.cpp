@@ -2,7 +2,6 @@
 // four tasks only yielding and no session to wait for. First a run that
 // keeps everything (the full scan), then one that deletes a tenth of the
 // messages (their board's period has passed). Budget: a full scan under 2 s.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 
 #include "bench/bench_installation.h"
+#include "bench/scan_in_task.h"
 #include "common/console.h"
 #include "common/dates.h"
 #include "common/stamps.h"
@@ -19,33 +19,12 @@
 
 namespace {
 
-bool running = false;
-
-void idle_task() {
-    for (;;) {
-        sola::WAITING();
-        sola::NEXTTASK();
-    }
-}
-
-void expire_task() {
-    sola::EXPIRE();
-    running = false;
-    idle_task();
-}
-
 double run(const char* what) {
     using namespace sola;
     LOADINDEX();
-    DROPTASKS();
-    for (int n = 0; n < 4; ++n) CREATETASK(idle_task, n);
-    CREATETASK(expire_task, 4);
-    running = true;
-    const auto start = std::chrono::steady_clock::now();
-    while (running) SWITCHTASK();
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    std::printf("EXPIRE, %s: %.1f ms\n", what, took.count());
-    return took.count();
+    const double took = bench::time_scan_in_task<EXPIRE>();
+    std::printf("EXPIRE, %s: %.1f ms\n", what, took);
+    return took;
 }
 
 }  // namespace
