@@ -2,6 +2,7 @@
 // kind of device on a port (KINDOFTNC) changes, and the console monitor.
 #include "server/tnc/channel_routines.h"
 
+#include <cstdio>
 #include <string>
 
 #include "common/console.h"
@@ -65,10 +66,12 @@ void RSOPEN() {
         auto ch = platform::open_channel(DEVICE[CN], error);
         if (!ch) {
             // A configuration fault the sysop must see whichever task the
-            // monitor shows.
+            // monitor shows, and a service manager in its log.
+            const std::string line = "DEVICE" + std::to_string(CN) + ": " + error;
             TEXTCOLOR(RED);
-            WRITELN("DEVICE" + std::to_string(CN) + ": " + error);
+            WRITELN(line);
             TEXTCOLOR(WHITE);
+            std::fprintf(stderr, "sola: %s\n", line.c_str());
         }
         ATTACHCHANNEL(CN, std::move(ch));
     }

@@ -80,6 +80,21 @@ TEST(Startup, MessagePathWithAnExistingLowerCaseDirectory) {
     EXPECT_TRUE(msg_dirs(dir).empty()) << "none beside CONFIG.BBS";
 }
 
+// A DEVICE value that names no usable channel is a configuration fault: the
+// port runs without a channel, and a headless server says so on standard
+// error, where a service manager keeps it.
+TEST(Startup, AnUnusableDeviceIsNamedOnStandardError) {
+    TempDir dir;
+    dir.write("CONFIG.BBS", "DEVICE2 rfc2217://nowhere-without-port\r\n");
+    dir.write("USER.DAT", std::string(85, '\0'));
+    Process p(sola_in(dir));
+    for (int i = 0; i < 500 && p.err().find("DEVICE2") == std::string::npos && p.running(); ++i)
+        p.wait(10);
+    EXPECT_NE(p.err().find("sola: DEVICE2: "), std::string::npos) << p.err();
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(10000), 0);
+}
+
 TEST(Startup, HelpAndAnUnknownOption) {
     TempDir dir;
     ProcessOptions o = sola_in(dir);
