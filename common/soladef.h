@@ -14,14 +14,14 @@
 namespace sola {
 
 // ---- string types -------------------------------------------------------
-using CALLSTR = ShortStr<6>;       // a callsign without SSID
-using CALLSTRSSID = ShortStr<9>;   // a callsign with SSID
-using DATESTR = ShortStr<6>;       // YYMMDD
-using TIMESTR = ShortStr<4>;       // HHMM
-using LASTSTR = ShortStr<10>;      // YYMMDDHHMM
-using NUMSTR = ShortStr<5>;        // a message number, 1 to 99999, or "-1"
-using BIDSTR = ShortStr<12>;       // a bulletin identifier
-using PATHNAME = ShortStr<38>;     // a directory path ending in a separator, or empty
+using CALLSTR = ShortStr<6>;      // a callsign without SSID
+using CALLSTRSSID = ShortStr<9>;  // a callsign with SSID
+using DATESTR = ShortStr<6>;      // YYMMDD
+using TIMESTR = ShortStr<4>;      // HHMM
+using LASTSTR = ShortStr<10>;     // YYMMDDHHMM
+using NUMSTR = ShortStr<5>;       // a message number, 1 to 99999, or "-1"
+using BIDSTR = ShortStr<12>;      // a bulletin identifier
+using PATHNAME = ShortStr<38>;    // a directory path ending in a separator, or empty
 using STRING255 = ShortStr<255>;
 using CHAN = std::array<BIDSTR, 5>;  // a port's recent identifiers (slots 1..5 at 0..4)
 
@@ -36,19 +36,18 @@ inline constexpr const char* STARTDATE = "9001010000";
 inline constexpr const char* BBS_DIR = "SOLA.DIR";
 inline constexpr const char* FILE_NUM = "SOLA.NUM";
 inline constexpr const char* FWDBID = "FWD.BID";
-inline constexpr int STACKSIZE = 21844;   // the DOS stacks; our tasks get far more
+inline constexpr int STACKSIZE = 21844;  // the DOS stacks; our tasks get far more
 inline constexpr int STACKSIZE2 = 10923;
 inline constexpr bool NOMALMODE = true;
 inline constexpr bool EXPARTMODE = false;
 
 // Message directories "MSG0\" .. "MSG9\" indexed by the last digit.
-inline constexpr std::array<const char*, 10> SETMSGDIR = {
-    "MSG0\\", "MSG1\\", "MSG2\\", "MSG3\\", "MSG4\\",
-    "MSG5\\", "MSG6\\", "MSG7\\", "MSG8\\", "MSG9\\"};
+inline constexpr std::array<const char*, 10> SETMSGDIR = {"MSG0\\", "MSG1\\", "MSG2\\", "MSG3\\",
+                                                          "MSG4\\", "MSG5\\", "MSG6\\", "MSG7\\",
+                                                          "MSG8\\", "MSG9\\"};
 // Month names indexed 1..12 (0 unused).
 inline constexpr std::array<const char*, 13> SETMONTH = {
-    "???", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    "???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 // Weekday names indexed 0..6 from Sunday.
 inline constexpr std::array<const char*, 7> SETWEEK = {"Sun", "Mon", "Tue", "Wed",
                                                        "Thu", "Fri", "Sat"};
@@ -81,7 +80,7 @@ inline char DEFBOARD = 'B';
 inline bool MORE = false;
 inline bool TNCECHO = false;
 inline bool MONPORT = false;
-inline std::array<ShortStr<20>, 26> BOARDNAME;   // 'A'..'Z' at 0..25
+inline std::array<ShortStr<20>, 26> BOARDNAME;  // 'A'..'Z' at 0..25
 inline std::array<std::uint8_t, 26> HOZONKIKAN{};
 
 // Host settings: the channel of each radio port (DEVICE1..3, empty: none)
@@ -131,8 +130,16 @@ inline PerPort<CALLSTR> TERGETTOBBS;
 inline PerPort<NUMSTR> REMAKENUMBER;
 inline PerPort<CHAN> BIDSTR5;
 
+// Kinds of device on a port (KINDOFTNC); any value not listed acts as a
+// standard TNC.
+inline constexpr std::uint8_t KIND_CARRIER_AND_CONN = 2;  // carrier alone is not a caller
+inline constexpr std::uint8_t KIND_ALWAYS_PRESENT = 4;    // always in reach of commands
+inline constexpr std::uint8_t KIND_DIRECT_LINE = 255;     // no TNC: a serial line to a computer
+
 // The board letter's slot in BOARDNAME and HOZONKIKAN.
-inline int BOARDINDEX(char board) { return board - 'A'; }
+inline int BOARDINDEX(char board) {
+    return board - 'A';
+}
 
 // Initialisation of the shared definitions: every variable back to the value
 // it has at program start, before CONFIG.BBS is read.

@@ -25,8 +25,6 @@
 namespace sola {
 namespace {
 
-constexpr int DIRECTLINE = 255;
-
 bool has(const std::string& line, std::string_view word) {
     return line.find(word) != std::string::npos;
 }
@@ -43,7 +41,7 @@ bool FWDCONNECT(const FWDPARTNER& partner) {
         // Once the TNC's old link was ended at step 0, no answer can be
         // trusted to be this call's: the step can only fail or time out.
         bool answer_lost = false;
-        if (KINDOFTNC[cn] == DIRECTLINE) {
+        if (KINDOFTNC[cn] == KIND_DIRECT_LINE) {
             CONN[cn] = LINKON();
             SENDLINE("*** CONNECTED to " + BBS_CALL);
             WAITTENTHS(2);

@@ -30,7 +30,6 @@ constexpr char CTRLS = 0x13;
 constexpr int PAGELINES = 20;
 constexpr int SCREENCOLUMNS = 80;
 constexpr int CHARS_PER_YIELD = 500;
-constexpr int KIND_DIRECT_LINE = 255;
 constexpr std::string_view MOREPROMPT = "--more--(Cansel to push \"Q\")";
 
 // Ctrl-S at the console (page pauses off) holds the output until Ctrl-Q;

@@ -30,7 +30,6 @@ constexpr char LF = '\n';
 constexpr char BS = 0x08;
 constexpr char CTRLZ = 0x1A;
 constexpr std::size_t LINEMAX = 254;
-constexpr int KIND_CARRIER_BY_CONN = 2;
 
 std::FILE* create(std::string_view path) {
     std::FILE* f = platform::open_file(path, "wb");
@@ -137,7 +136,7 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname) {
             if (c == CR || end || line.size() >= LINEMAX || !LINKON()) break;
         }
         if (timedout) break;
-        if (KINDOFTNC[CN] == KIND_CARRIER_BY_CONN && nocr(line) == "*** DISCONNECTED") {
+        if (KINDOFTNC[CN] == KIND_CARRIER_AND_CONN && nocr(line) == "*** DISCONNECTED") {
             CONN[CN] = false;
             LOGOUT();
         }

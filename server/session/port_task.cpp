@@ -22,8 +22,6 @@
 namespace sola {
 namespace {
 
-constexpr std::uint8_t DIRECTLINE = 255;  // a connect report needs no carrier there
-
 std::string port_digit(int cn) {
     return std::string(1, static_cast<char>('0' + cn));
 }
@@ -65,7 +63,7 @@ void SERVE_CALLER(int cn) {
 void TAKE_CONNECT(int cn, const std::string& line) {
     WAITTENTHS(5);
     TRANSMODE();
-    if (!LINKON() && KINDOFTNC[cn] != DIRECTLINE) return;
+    if (!LINKON() && KINDOFTNC[cn] != KIND_DIRECT_LINE) return;
     CONCALL[cn] = MAKEUPCALLSIGN(line);
     CONN[cn] = GCALLCHECK(MAKEUPCALLSSID(line) + " ");
     if (!CONN[cn]) LOGOUT();

@@ -12,10 +12,6 @@
 namespace sola {
 namespace {
 
-constexpr std::uint8_t KIND_CARRIER_AND_CONN = 2;
-constexpr std::uint8_t KIND_ALWAYS_PRESENT = 4;
-constexpr std::uint8_t KIND_DIRECT_LINE = 255;
-
 constexpr char BS = 0x08;
 constexpr char TAB = 0x09;
 constexpr char LF = 0x0A;

@@ -24,7 +24,7 @@ void LOGOUT() {
         CRTOUTLN("*** Logout port[" + std::string(1, static_cast<char>('0' + cn)) + "]", WHITE);
     }
     if (cn == 0) return;
-    if (KINDOFTNC[cn] == 255) {
+    if (KINDOFTNC[cn] == KIND_DIRECT_LINE) {
         SENDLINE("*** DISCONNECTED");  // goes out only while the carrier is on
         return;
     }

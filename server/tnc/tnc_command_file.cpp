@@ -17,7 +17,6 @@ namespace sola {
 namespace {
 
 constexpr std::size_t COMMANDMAX = 255;
-constexpr std::uint8_t ALWAYSREADY = 4;  // calls its soft reset RESET
 
 // The lines of the file, or false when it cannot be opened.
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
@@ -37,7 +36,7 @@ void SENDTNCFILE(std::string_view name) {
         !read_lines(PATH_TNC + std::string_view("start.tnc"), lines)) {
         return;
     }
-    const bool kind4 = KINDOFTNC[CN] == ALWAYSREADY;
+    const bool kind4 = KINDOFTNC[CN] == KIND_ALWAYS_PRESENT;  // calls its soft reset RESET
     for (const std::string& line : lines) {
         // Only the bare words count; " RESTART" is an ordinary line.
         const std::string upper = UPPERCASE(line);

@@ -14,10 +14,9 @@
 namespace sola {
 namespace {
 
-constexpr char CTRL_C = 0x03;             // the TNC's command character
-constexpr char CTRL_X = 0x18;             // cancels a half-typed TNC command line
-constexpr std::uint8_t DIRECTLINE = 255;  // no TNC: a serial line to a computer
-constexpr std::uint8_t ALWAYSREADY = 4;   // takes commands without Ctrl-C
+constexpr char CTRL_C = 0x03;            // the TNC's command character
+constexpr char CTRL_X = 0x18;            // cancels a half-typed TNC command line
+constexpr std::uint8_t ALWAYSREADY = 4;  // takes commands without Ctrl-C
 
 std::uint8_t kind() {
     return KINDOFTNC[CN];
@@ -30,13 +29,13 @@ void DRAININPUT() {
     while (!RSLOC()) {
         WAITING();
         NEXTTASK();
-        if (kind() != DIRECTLINE) SENDCHAR(CTRL_X, false);
+        if (kind() != KIND_DIRECT_LINE) SENDCHAR(CTRL_X, false);
     }
     while (RSLOC()) READCHAR(TNCECHO);
 }
 
 void TNCCOMMAND(std::string_view text) {
-    if (kind() == DIRECTLINE) return;
+    if (kind() == KIND_DIRECT_LINE) return;
     if (kind() != ALWAYSREADY) {
         SENDCHAR(CTRL_C, false);
         WAITTENTHS(2);
@@ -66,7 +65,7 @@ void CONOKSET() {
 
 void COMMANDMODE() {
     const int cn = CN;
-    if (cn == 0 || kind() == DIRECTLINE) return;
+    if (cn == 0 || kind() == KIND_DIRECT_LINE) return;
     if (LINKON()) {
         // Two seconds of silence on both sides of three Ctrl-C: the TNC takes
         // them as its escape only then. Repeated until the TNC answers.
@@ -89,7 +88,7 @@ void COMMANDMODE() {
 
 void TRANSMODE() {
     const int cn = CN;
-    if (cn == 0 || kind() == DIRECTLINE) return;
+    if (cn == 0 || kind() == KIND_DIRECT_LINE) return;
     SENDCHAR(CTRL_C, false);
     WAITTENTHS(10);
     // Up to and including the prompt's ':'; the first byte is taken unasked.
