@@ -30,6 +30,14 @@ bool anylocked() {
     return false;
 }
 
+// Whether the file's last byte is neither CR nor LF.
+bool endsopen(std::FILE* f) {
+    if (std::fseek(f, -1, SEEK_END) != 0) return false;  // empty
+    const int c = std::fgetc(f);
+    std::fseek(f, 0, SEEK_END);  // a write after a read needs a seek between
+    return c != EOF && c != '\n' && c != '\r';
+}
+
 }  // namespace
 
 std::string_view BIDOFLINE(std::string_view line) {
@@ -40,12 +48,21 @@ BIDSTR BIDDEFAULT(std::string_view number) {
     return std::string(number) + "_" + BBS_CALL;
 }
 
+BIDSTR BIDOFRECORD(const DIRFILE& record) {
+    return record.MAILBID.empty() ? BIDDEFAULT(record.MAILNUMBER) : record.MAILBID;
+}
+
 bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number) {
     ISLOCKBIDFILE[CN] = true;
     bool dup = false;
+    std::string_view b;
     if (const auto at = line.find(" $"); at != std::string_view::npos) {
-        std::string_view b = line.substr(at + 2, 12);
+        b = line.substr(at + 2, 12);
         while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    }
+    // An empty " $" names nothing: it would be filed as a line without an
+    // identifier and proposed as an empty field, so the default stands.
+    if (!b.empty()) {
         bid = b;
         BIDSTR5[CN][0] = b;
         platform::TextLines in(bidfile());
@@ -65,15 +82,19 @@ bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number) {
 }
 
 void BIDAPPEND(const BIDSTR& bid) {
-    RSHOLD();  // the TNC must not send while the disk is written
+    if (bid.empty()) return;  // a line without one would match every empty proposal
+    RSHOLD();                 // the TNC must not send while the disk is written
     while (anylocked()) {
         WAITING();
         NEXTTASK();
     }
     const std::string path = bidfile();
-    std::FILE* f = platform::open_file(path, "ab");
+    std::FILE* f = platform::open_file(path, "a+b");
     if (!f) platform::fatal_file_error("opening", path, errno);
-    const std::string line = TODAYSTR() + " " + bid + "\r\n";
+    // A last line without its end (a file edited by hand, a torn write)
+    // would take the new identifier as the rest of its own.
+    std::string line = endsopen(f) ? "\r\n" : "";
+    line += TODAYSTR() + " " + bid + "\r\n";
     if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fclose(f) != 0)
         platform::fatal_file_error("writing", path, errno);
     RSRELEASE();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/dir_record.h"
 #include "common/soladef.h"
 
 namespace sola {
@@ -16,6 +17,9 @@ inline PerPort<bool> ISLOCKBIDFILE{};
 
 // number + "_" + BBS_CALL, cut to 12.
 BIDSTR BIDDEFAULT(std::string_view number);
+// The identifier a message travels with: its own, or the default one of its
+// number when it has none (filed before an empty " $" was refused).
+BIDSTR BIDOFRECORD(const DIRFILE& record);
 // For a posting's send line: bid becomes the identifier after " $" (or the
 // default one); false when FWD.BID already holds it.
 bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number);

@@ -12,6 +12,7 @@
 #include "common/dates.h"
 #include "common/numbers.h"
 #include "server/core/scheduler.h"
+#include "server/forwarding/bid_store.h"
 #include "server/forwarding/fwd_num.h"
 #include "server/forwarding/routing_line.h"
 #include "server/messages/message_index.h"
@@ -72,7 +73,7 @@ std::string FWDSENDLINE(const DIRFILE& record, const FWDPARTNER& partner, bool& 
     if (partner.FBBMODE) line += " @ " + record.TOBBS + record.LOCATION.str();
     line += " < " + record.FROMCALL;
     dollar = partner.FBBMODE && (!CHECKCALLSIGN(record.TOCALL) || !CHECKCALLSIGN(record.TOBBS));
-    if (dollar) line += " $" + record.MAILBID;
+    if (dollar) line += " $" + BIDOFRECORD(record);
     if (line.size() > SENDLINEMAX) line.resize(SENDLINEMAX);
     return line;
 }

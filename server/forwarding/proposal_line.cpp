@@ -2,6 +2,7 @@
 // read back into a directory record by the receiving side.
 #include "server/forwarding/proposal_line.h"
 
+#include "server/forwarding/bid_store.h"
 #include "server/messages/message_number.h"
 
 namespace sola {
@@ -10,7 +11,7 @@ std::string PROPOSALLINE(const DIRFILE& record) {
     std::string line = "FB ";
     line += record.SETBOARD == 'P' ? 'P' : 'B';
     line += " " + record.FROMCALL + " " + record.TOBBS + record.LOCATION + " " + record.TOCALL +
-            " " + record.MAILBID + " " + SETNUMBER(record.SIZE);
+            " " + BIDOFRECORD(record) + " " + SETNUMBER(record.SIZE);
     if (line.size() > PROPOSALMAX) line.resize(PROPOSALMAX);
     return line;
 }

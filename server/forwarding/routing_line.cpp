@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "server/core/config.h"
+#include "server/forwarding/bid_store.h"
 #include "server/messages/routing_line_reader.h"
 
 namespace sola {
@@ -52,7 +53,7 @@ std::string MAKERLINE(const DIRFILE& record) {
     fill(q, "%V", VERSION);
     fill(q, "%N", "#:" + record.MAILNUMBER);
     fill(q, "%Z", "Z:" + ZIP);
-    fill(q, "%B", "$:" + record.MAILBID);
+    fill(q, "%B", "$:" + BIDOFRECORD(record));
     line += q;
     if (line.size() > 255) line.resize(255);
     return line;

@@ -29,6 +29,10 @@ TEST_F(BidStore, CheckOfASendLine) {
         {"SB ALL @ JPN < QA1ABC $NEW7_QZ1BBS", true, "NEW7_QZ1BBS"},
         {"SB ALL @ JPN < QA1ABC $OLD1_QZ1BBS_LONGER", true, "OLD1_QZ1BBS_"},
         {"SB ALL", true, "12345_QB1SOL"},  // no " $": the default, unchecked
+        // An empty identifier is no identifier: the default, or every such
+        // posting after the first would be a duplicate of an empty line.
+        {"SB ALL $", true, "12345_QB1SOL"},
+        {"SB ALL $    ", true, "12345_QB1SOL"},
     };
     for (const auto& c : cases) {
         BIDSTR bid;
@@ -45,6 +49,29 @@ TEST_F(BidStore, AppendFilesTodaysLine) {
     std::filesystem::remove(path("FWD.BID"));
     BIDAPPEND("78_QB1SOL");
     EXPECT_EQ(get("FWD.BID"), TODAYSTR() + " 78_QB1SOL\r\n");
+}
+
+TEST_F(BidStore, AppendStartsALineOfItsOwn) {
+    const struct {
+        const char* before;
+        const char* between;
+    } cases[] = {
+        {"261101 OLD1_QZ1BBS", "\r\n"},  // last line without its end
+        {"261101 OLD1_QZ1BBS\n", ""},    // edited on Linux
+        {"261101 OLD1_QZ1BBS\r", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        put("FWD.BID", c.before);
+        BIDAPPEND("79_QB1SOL");
+        EXPECT_EQ(get("FWD.BID"), std::string(c.before) + c.between + TODAYSTR() + " 79_QB1SOL\r\n")
+            << c.before;
+        BIDSTR bid;
+        EXPECT_FALSE(BIDCHECK("SB ALL $79_QB1SOL", bid, "5")) << c.before;
+    }
+    put("FWD.BID", "");
+    BIDAPPEND("");
+    EXPECT_EQ(get("FWD.BID"), "");
 }
 
 TEST_F(BidStore, DuplicateScreenOfABatch) {

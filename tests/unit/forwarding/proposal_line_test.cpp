@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "server/forwarding/bid_store.h"
+
 namespace sola {
 namespace {
 
@@ -42,6 +44,11 @@ TEST(ProposalLine, Written) {
         EXPECT_EQ(PROPOSALLINE(c.record), c.line);
         EXPECT_LE(PROPOSALLINE(c.record).size(), PROPOSALMAX);
     }
+    // A message filed without an identifier is offered under its default
+    // one, never with an empty field.
+    DIRFILE bare = message('B', "QA1ABC", "JPN", "", "ALL", "", "   12");
+    bare.MAILNUMBER = "31";
+    EXPECT_EQ(PROPOSALLINE(bare), "FB B QA1ABC JPN ALL " + BIDDEFAULT("31") + " 12");
 }
 
 TEST(ProposalLine, Read) {
