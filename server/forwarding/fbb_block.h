@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 
 #include "common/dir_record.h"
 
@@ -23,11 +24,16 @@ struct FBBBLOCK {
     bool ROOM = true;
 };
 
-// For each slot: the number to mark ("0" for none) and whether the text
-// went out ("+" answered and sent) rather than being refused ("-").
+// What this side's offers left for the rest of the exchange. For each slot
+// of the last block: the number to mark ("0" for none) and whether the text
+// went out rather than being refused. And every message the partner has
+// deferred since the exchange began: it is not offered again before the
+// next run, and the partner's start number is kept at or below the lowest,
+// so that the next run finds it.
 struct FBBSENT {
     std::array<NUMSTR, BLOCKSIZE> NUMBER;
     std::array<bool, BLOCKSIZE> FLAG{};
+    std::set<std::int32_t> DEFERRED;
 };
 
 FBBBLOCK EMPTYBLOCK();

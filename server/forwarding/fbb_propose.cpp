@@ -1,9 +1,11 @@
 // FBBPROPOSE. The search walks the whole index, because index order is
 // number text order and a lower number may still come; the answer wait
-// ends on "FS", on the link going, or on the input time-out.
+// ends on "FS", on the link going, or on the input time-out. What the
+// partner defers is left out of the later searches of the exchange.
 #include "server/forwarding/fbb_propose.h"
 
 #include <string>
+#include <vector>
 
 #include "common/numbers.h"
 #include "server/core/scheduler.h"
@@ -18,14 +20,16 @@
 
 namespace sola {
 
-std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start, FBBBLOCK& block) {
+std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start,
+                        const std::set<std::int32_t>& deferred, FBBBLOCK& block) {
     block = EMPTYBLOCK();
     std::int32_t s = 0;
     parse_decimal(start, s);
     for (auto it = MSGINDEX.begin(); it != MSGINDEX.end() && block.ROOM && !SHUTDOWNFLG; ++it) {
         const DIRNODE& n = *it;
         std::int32_t k = 0;
-        if (!parse_decimal(n.FNUMBER, k) || k < s || !LIVE(n) || (n.FBOARD == 'P' && n.FREAD))
+        if (!parse_decimal(n.FNUMBER, k) || k < s || !LIVE(n) || (n.FBOARD == 'P' && n.FREAD) ||
+            deferred.contains(k))
             continue;
         DIRFILE r;
         if (READDIR(n.FNUMBER, r) && ISFWDMSG(r, partner)) PLACEINBLOCK(block, r, k);
@@ -35,11 +39,12 @@ std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start, FBBBL
 
 void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& weDone,
                 FBBSENT& sent) {
-    sent = EMPTYSENT();
+    sent.NUMBER.fill("0");
+    sent.FLAG.fill(false);
     FBBBLOCK block;
     // Counted after the sort, so that a lone message numbered 99999 never
     // makes an empty block.
-    const std::size_t count = CHOOSEBLOCK(partner, start, block);
+    const std::size_t count = CHOOSEBLOCK(partner, start, sent.DEFERRED, block);
     weDone = count == 0;
     if (weDone) {
         if (theyDone) {
@@ -60,20 +65,26 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
     }
     SENDLINE("F>");
 
+    // Read whole: a resume offset may follow any of the letters.
     std::string answer;
     do {
         READLINE(answer);
-        if (answer.size() > 8) answer.resize(8);
     } while (LINKON() && !answer.starts_with("FS") && !TIMEOUTFLG[CN]);
     if (TIMEOUTFLG[CN]) FWDHANGUP();
     if (!LINKON()) return;
 
-    const std::string letters = answer.size() > 3 ? answer.substr(3) : std::string();
-    for (std::size_t i = 0; i < count && i < letters.size() && LINKON(); ++i) {
+    const std::vector<ANSWER> verdicts =
+        READANSWER(answer.size() > 3 ? std::string_view(answer).substr(3) : "", count);
+    for (std::size_t i = 0; i < count && LINKON(); ++i) {
         const DIRFILE& slot = block.SLOT[i];
-        if (letters[i] == '-') {
+        if (verdicts[i] == ANSWER::DEFERRED) {
+            // Offered again only in the next run: a partner that keeps
+            // deferring must not hold the exchange open.
+            std::int32_t k = 0;
+            if (parse_decimal(slot.MAILNUMBER, k)) sent.DEFERRED.insert(k);
+        } else if (verdicts[i] == ANSWER::REFUSED) {
             sent.NUMBER[i] = slot.MAILNUMBER;
-        } else if (letters[i] == '+') {
+        } else {
             WAITTENTHS(5);
             DIRFILE r;
             if (!READDIR(slot.MAILNUMBER, r)) r = slot;
@@ -94,7 +105,6 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
             else
                 LOGOUT();
         }
-        // "=" and anything else: offered again later.
     }
 }
 

@@ -3,6 +3,9 @@
 // those the partner accepts.
 #pragma once
 
+#include <cstdint>
+#include <set>
+
 #include "common/soladef.h"
 #include "server/forwarding/fbb_block.h"
 #include "server/forwarding/fwd_partner.h"
@@ -13,11 +16,14 @@ namespace sola {
 // at, moved on past the bulletins offered. theyDone: the partner has said
 // "FF" (then having nothing means "FQ" and the end of the link). weDone is
 // set when there was nothing to offer. sent receives what went out and
-// what was refused, for the next FBBRECEIVE to mark.
+// what was refused, for the next FBBRECEIVE to mark, and gathers what was
+// deferred over the exchange.
 void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& weDone,
                 FBBSENT& sent);
 
-// The block for the partner from number start on, sorted; its size.
-std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start, FBBBLOCK& block);
+// The block for the partner from number start on, without the numbers in
+// deferred, sorted; its size.
+std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start,
+                        const std::set<std::int32_t>& deferred, FBBBLOCK& block);
 
 }  // namespace sola

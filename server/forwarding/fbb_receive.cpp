@@ -10,6 +10,7 @@
 
 #include "common/callsign.h"
 #include "common/dates.h"
+#include "common/numbers.h"
 #include "platform/files.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/bid_store.h"
@@ -34,6 +35,15 @@ std::string BATCHTEMPPATH(std::string_view number, std::size_t k) {
 
 namespace {
 
+// The partner's start number after a message was handled: that number,
+// but never past one deferred in this exchange, which must still be found.
+std::string handledupto(const FBBSENT& sent, std::string_view number) {
+    std::int32_t k = 0;
+    if (!sent.DEFERRED.empty() && parse_decimal(number, k) && *sent.DEFERRED.begin() < k)
+        return std::to_string(*sent.DEFERRED.begin());
+    return std::string(number);
+}
+
 // "f" (sent) or "c" (refused) and the partner in front of the path; a
 // message killed meanwhile stays killed.
 void markblock(const FWDPARTNER& partner, const FBBSENT& sent) {
@@ -41,7 +51,7 @@ void markblock(const FWDPARTNER& partner, const FBBSENT& sent) {
         if (sent.NUMBER[k] == "0") continue;
         DIRFILE r;
         if (!READDIR(sent.NUMBER[k], r)) continue;
-        if (r.SETBOARD != 'P') PUTFWDNUM(partner, sent.NUMBER[k]);
+        if (r.SETBOARD != 'P') PUTFWDNUM(partner, handledupto(sent, sent.NUMBER[k]));
         if (sent.FLAG[k]) {
             // Private mail that only passed through here is done with.
             r.KILLFLAG = r.KILLFLAG || (r.SETBOARD == 'P' && r.FROMCALL != BBS_CALL.view() &&

@@ -1,5 +1,6 @@
 // The proposal line of the batch exchange, written by the offering side and
-// read back into a directory record by the receiving side.
+// read back into a directory record by the receiving side, and the reading
+// of the answer letters.
 #include "server/forwarding/proposal_line.h"
 
 #include "server/forwarding/bid_store.h"
@@ -61,6 +62,35 @@ PROPOSALKIND PROPOSALKINDOF(std::string_view line) {
         default:
             return PROPOSALKIND::PROPOSAL;
     }
+}
+
+std::vector<ANSWER> READANSWER(std::string_view letters, std::size_t count) {
+    std::vector<ANSWER> verdicts;
+    for (std::size_t at = 0; verdicts.size() < count && at < letters.size();) {
+        const char letter = letters[at++];
+        switch (letter) {
+            case '+':
+            case 'H':
+            case 'Y':
+                verdicts.push_back(ANSWER::SEND);
+                break;
+            case '-':
+            case 'R':
+            case 'E':
+            case 'N':
+                verdicts.push_back(ANSWER::REFUSED);
+                break;
+            case '!':
+            case 'A':
+                while (at < letters.size() && letters[at] >= '0' && letters[at] <= '9') ++at;
+                verdicts.push_back(ANSWER::DEFERRED);
+                break;
+            default:
+                verdicts.push_back(ANSWER::DEFERRED);
+        }
+    }
+    verdicts.resize(count, ANSWER::DEFERRED);
+    return verdicts;
 }
 
 }  // namespace sola

@@ -1,11 +1,14 @@
-// The calling side's exchange when the link goes while it waits for the
-// partner's answer: no text goes, nothing is marked, and the receiving
+// The calling side's exchange against a scripted partner: every answer
+// letter a partner may give, with the exchange ending by itself and what
+// was deferred offered again in the next run; and the link going while it
+// waits for the answer: no text goes, nothing is marked, and the receiving
 // turn that follows finds the link gone and logs the port out.
 #include "server/forwarding/fbb_sessions.h"
 
 #include <gtest/gtest.h>
 
 #include "forwarding/batch_port.h"
+#include "server/forwarding/fwd_search.h"
 
 namespace sola {
 namespace {
@@ -25,6 +28,75 @@ TEST_F(FbbOut, ALinkLostBeforeTheAnswerLogsThePortOut) {
     EXPECT_EQ(CONCALL[1], "");
     EXPECT_NE(port_->sent.find("BT <QB1SOL SOLA> Mail For:"), std::string::npos) << port_->sent;
     EXPECT_EQ(record("5").FWDPATH, "");
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+// Bulletins 11 and 12 are offered; the partner answers the first with the
+// letter under test and takes the second, then says it has nothing. The
+// next run starts, as a forwarding run does, from the partner's number.
+TEST_F(FbbOut, EveryAnswerLetterEndsTheExchangeAndDeferredWaitsForTheNextRun) {
+    enum Verdict { SENT, REFUSED, DEFERRED };
+    const struct {
+        const char* letter;
+        Verdict verdict;
+    } cases[] = {
+        {"+", SENT},      {"H", SENT},        {"Y", SENT},     {"-", REFUSED},
+        {"R", REFUSED},   {"E", REFUSED},     {"N", REFUSED},  {"=", DEFERRED},
+        {"!0", DEFERRED}, {"A300", DEFERRED}, {"L", DEFERRED}, {"%", DEFERRED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        TearDown();
+        SetUp();
+        load();
+        store("11", 'B', "ALL", "JPN", "text 11\r\n");
+        store("12", 'B', "ALL", "JPN", "text 12\r\n");
+        port_->reply("F>\r", "FS " + std::string(c.letter) + "+\r");
+        port_->on_sent("subject 12\r", [] {});
+        port_->reply("\x1a\r", "FF\r");
+        then_logout();
+        port_->run([this] { FBBOUT(partner_, "0"); });
+
+        // One block, the answer's texts, and after the partner's "FF" the
+        // quit: nothing was offered twice.
+        const std::string run1 = port_->sent;
+        EXPECT_EQ(count(run1, "FB "), 2u) << run1;
+        EXPECT_NE(run1.find("FQ\r"), std::string::npos) << run1;
+        EXPECT_FALSE(CONN[1]);
+        EXPECT_NE(run1.find("subject 12\r"), std::string::npos);
+        EXPECT_EQ(record("12").FWDPATH, "fQA1BBS");
+        EXPECT_EQ(run1.find("subject 11\r") != std::string::npos, c.verdict == SENT) << run1;
+        const char* const marks[] = {"fQA1BBS", "cQA1BBS", ""};
+        EXPECT_EQ(record("11").FWDPATH, marks[c.verdict]);
+
+        // The next run: only a deferred bulletin is still waiting, and it is
+        // offered alone.
+        const std::size_t before = port_->sent.size();
+        CONN[1] = true;
+        CONCALL[1] = "QA1BBS";
+        TNCMODE[1] = false;
+        port_->tnc().set_dcd(true);
+        port_->reply("F>\r", "FS +\r");
+        port_->reply("\x1a\r", "FF\r");
+        then_logout();
+        bool waiting = false;
+        port_->run([&] {
+            NUMSTR first, second;
+            waiting = FWDSCAN(partner_, first, second);
+            if (waiting) FBBOUT(partner_, second);
+        });
+        const std::string run2 = port_->sent.substr(before);
+        EXPECT_EQ(waiting, c.verdict == DEFERRED) << run2;
+        if (c.verdict != DEFERRED) continue;
+        EXPECT_EQ(count(run2, "FB "), 1u) << run2;
+        EXPECT_NE(run2.find(" 11_QB1SOL "), std::string::npos) << run2;
+        EXPECT_EQ(record("11").FWDPATH, "fQA1BBS");
+    }
 }
 
 }  // namespace
