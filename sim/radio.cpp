@@ -90,6 +90,13 @@ void Radio::disconnect(Peer* from, Ms now) {
     l->closing = from;
 }
 
+void Radio::unproto(Peer* from, const std::string& to, const std::vector<std::string>& via,
+                    std::string_view text, Ms) {
+    std::string head = from->callsign() + ">" + to;
+    for (const std::string& d : via) head += "," + d;
+    heard_.push_back(head + ":" + std::string(text));
+}
+
 void Radio::drop(Peer* p, Ms now) {
     std::erase_if(calls_, [&](const Call& c) { return c.from == p; });
     if (Link* l = link_of(p)) end_link(l, LinkEnd::RetryExceeded, LinkEnd::RetryExceeded, now, p);

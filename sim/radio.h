@@ -13,57 +13,35 @@
 #include <vector>
 
 #include "sim/clock.h"
+#include "sim/link_layer.h"
 
 namespace sola::sim {
 
-// How a link ended, as the TNC tells its host.
-enum class LinkEnd { Disconnected, Busy, RetryExceeded };
-
-// One station on the air: a simulated TNC or a caller.
-class Peer {
-  public:
-    enum class Answer { Accept, Busy, Silent };
-
-    virtual ~Peer() = default;
-    virtual std::string callsign() const = 0;
-    // An incoming connect request from `from`.
-    virtual Answer answer(const std::string& from) = 0;
-    virtual void link_up(const std::string& remote, const std::vector<std::string>& via,
-                         Ms now) = 0;
-    virtual void link_down(LinkEnd why, Ms now) = 0;
-    virtual void receive(std::string_view data, Ms now) = 0;
-    // Link speed in bytes per second; 0 is unlimited.
-    virtual long bytes_per_second() const { return 0; }
-    // A fault: the link fails after this many bytes have crossed it; 0 never.
-    virtual long drop_after() const { return 0; }
-};
-
-class Radio {
+class Radio : public LinkLayer {
   public:
     // How long an unanswered connect keeps trying before "retry count
     // exceeded" (a real TNC takes RETRY x FRACK, often half a minute).
     Ms retry_ms = 4000;
 
-    void attach(Peer* p);
-    // The peer leaves the air: its link fails for the other end, and the
-    // leaving peer is told nothing.
-    void detach(Peer* p, Ms now);
+    void attach(Peer* p) override;
+    void detach(Peer* p, Ms now) override;
     Peer* find(const std::string& call) const;
 
-    void connect(Peer* from, const std::string& to, std::vector<std::string> via, Ms now);
-    void send(Peer* from, std::string_view data, Ms now);
-    // An orderly disconnect: the link ends once what `from` has queued has
-    // been delivered. A second request, or one while connecting, ends it at
-    // once.
-    void disconnect(Peer* from, Ms now);
-    // A sudden loss (restart, power off): the other end sees the retries
-    // run out, `p` is told nothing.
-    void drop(Peer* p, Ms now);
+    void connect(Peer* from, const std::string& to, std::vector<std::string> via, Ms now) override;
+    void send(Peer* from, std::string_view data, Ms now) override;
+    void disconnect(Peer* from, Ms now) override;
+    // The other end of a dropped link sees the retries run out.
+    void drop(Peer* p, Ms now) override;
+
+    void unproto(Peer* from, const std::string& to, const std::vector<std::string>& via,
+                 std::string_view text, Ms now) override;
+    // Every unconnected frame sent, "FROM>TO[,VIA...]:" and its text.
+    const std::vector<std::string>& heard() const { return heard_; }
 
     bool linked(const Peer* p) const;
     bool connecting(const Peer* p) const;
-    bool disconnecting(const Peer* p) const;
-    std::size_t queued_from(const Peer* p) const;
+    bool disconnecting(const Peer* p) const override;
+    std::size_t queued_from(const Peer* p) const override;
 
     // Delivers paced bytes and due outcomes.
     void tick(Ms now);
@@ -101,6 +79,7 @@ class Radio {
     std::vector<Peer*> peers_;
     std::deque<std::unique_ptr<Link>> links_;
     std::vector<Call> calls_;
+    std::vector<std::string> heard_;
 };
 
 }  // namespace sola::sim

@@ -9,7 +9,7 @@
 
 namespace sola::sim {
 
-Tnc::Tnc(Radio& radio, std::string mycall, Ms now)
+Tnc::Tnc(LinkLayer& radio, std::string mycall, Ms now)
     : radio_(radio), mycall_(mycall), rom_mycall_(std::move(mycall)), params_(default_params()) {
     now_ = now;
     radio_.attach(this);
@@ -132,6 +132,7 @@ void Tnc::host_break(Ms now) {
 
 void Tnc::tick(Ms now) {
     now_ = now;
+    if (powered_ && now >= beacon_due_) send_beacon(now);
     if (mode_ != Mode::Transparent) return;
     const EscapeGuard::Result r = guard_.poll(now);
     send_air(r.data, now);
@@ -139,20 +140,62 @@ void Tnc::tick(Ms now) {
 }
 
 Ms Tnc::next_deadline() const {
-    Ms next = mode_ == Mode::Transparent ? guard_.deadline() : NEVER;
+    Ms next = std::min(beacon_due_, mode_ == Mode::Transparent ? guard_.deadline() : NEVER);
     if (!pending_out_.empty()) next = std::min(next, pending_out_.front().first);
     return next;
 }
 
 Tnc::Lines Tnc::lines() {
     const std::size_t queued = radio_.queued_from(this);
-    if (cts_ && queued >= CTS_OFF_AT) cts_ = false;
-    if (!cts_ && queued <= CTS_ON_AT) cts_ = true;
-    return Lines{powered_, powered_ && state_ == State::Connected, powered_ && cts_};
+    const std::size_t hold = radio_.hold_at(this);
+    if (cts_ && queued >= hold) cts_ = false;
+    if (!cts_ && queued <= hold / 4) cts_ = true;
+    const bool present = powered_ && radio_.ready(this);
+    return Lines{present, present && state_ == State::Connected, present && cts_};
 }
 
 void Tnc::send_air(std::string_view data, Ms now) {
     if (state_ == State::Connected && !data.empty()) radio_.send(this, data, now);
+}
+
+std::size_t Tnc::packet_length() const {
+    const long n = number("PACLEN");
+    return n <= 0 || n > 256 ? 256 : static_cast<std::size_t>(n);
+}
+
+// --- the beacon ---
+
+namespace {
+
+// "EVERY 3" or "AFTER 3": whether it repeats, and the period (10 s units).
+std::pair<bool, long> beacon_setting(const std::string& v) {
+    const std::size_t blank = v.find(' ');
+    const bool every = v.rfind("E", 0) == 0 || v.rfind("e", 0) == 0;
+    long n = 0;
+    if (blank != std::string::npos) n = parse_number(v.substr(blank + 1));
+    return {every, n};
+}
+
+}  // namespace
+
+// Setting BEACON sends the first beacon at once.
+void Tnc::set_beacon(Ms now) {
+    beacon_due_ = beacon_setting(param("BEACON")).second > 0 ? now : NEVER;
+}
+
+// BEACON AFTER: a beacon once the channel has been quiet for the period.
+void Tnc::beacon_activity(Ms now) {
+    const auto [every, n] = beacon_setting(param("BEACON"));
+    if (!every && n > 0) beacon_due_ = now + n * 10'000;
+}
+
+void Tnc::send_beacon(Ms now) {
+    const auto [every, n] = beacon_setting(param("BEACON"));
+    beacon_due_ = every && n > 0 ? now + n * 10'000 : NEVER;
+    if (btext_.empty()) return;
+    ConnectTarget path;
+    if (parse_target(param("UNPROTO"), path) != TargetError::None) path = ConnectTarget{"CQ", {}};
+    radio_.unproto(this, "BEACON", path.via, btext_, now);
 }
 
 // --- modes ---
@@ -181,6 +224,7 @@ void Tnc::restart(bool defaults, Ms now) {
     line_.clear();
     pass_next_ = false;
     clock_base_.reset();
+    beacon_due_ = NEVER;
     pending_out_.clear();
     cts_ = true;
     if (defaults) {
@@ -202,6 +246,7 @@ void Tnc::power(bool on, Ms now) {
         state_ = State::Disconnected;
         remote_.clear();
         pending_out_.clear();
+        beacon_due_ = NEVER;
         powered_ = false;
         return;
     }
@@ -211,9 +256,13 @@ void Tnc::power(bool on, Ms now) {
 
 // --- the air ---
 
+bool Tnc::accepting() const {
+    return powered_ && !refuse_ && flag("CONOK") && state_ == State::Disconnected;
+}
+
 Peer::Answer Tnc::answer(const std::string& from) {
     if (!powered_) return Answer::Silent;
-    if (refuse_ || !flag("CONOK") || state_ != State::Disconnected) {
+    if (!accepting()) {
         report("*** connect request: " + from);
         return Answer::Busy;
     }
@@ -225,6 +274,7 @@ void Tnc::link_up(const std::string& remote, const std::vector<std::string>& via
     state_ = State::Connected;
     remote_ = remote;
     via_ = via_text(via);
+    beacon_activity(now);
     report("*** CONNECTED to " + remote + via_);
     if (mode_ == Mode::Command && !flag("NOMODE")) {
         enter_data_mode(param("CONMODE").starts_with("T") ? Mode::Transparent : Mode::Converse,
@@ -238,6 +288,7 @@ void Tnc::link_down(LinkEnd why, Ms now) {
     state_ = State::Disconnected;
     remote_.clear();
     via_.clear();
+    beacon_activity(now);
     if (why == LinkEnd::Busy) report("*** " + target_ + " busy");
     if (why == LinkEnd::RetryExceeded) report("*** retry count exceeded");
     report("*** DISCONNECTED");

@@ -15,7 +15,7 @@
 
 #include "sim/clock.h"
 #include "sim/escape_guard.h"
-#include "sim/radio.h"
+#include "sim/link_layer.h"
 #include "sim/tnc_params.h"
 
 namespace sola::sim {
@@ -24,12 +24,7 @@ class Tnc : public Peer {
   public:
     enum class Mode { Command, Converse, Transparent };
 
-    // Host-side bytes the TNC may hold for the air before it drops CTS, and
-    // the level below which it raises CTS again.
-    static constexpr std::size_t CTS_OFF_AT = 4096;
-    static constexpr std::size_t CTS_ON_AT = 1024;
-
-    Tnc(Radio& radio, std::string mycall, Ms now);
+    Tnc(LinkLayer& radio, std::string mycall, Ms now);
     ~Tnc() override;
     Tnc(const Tnc&) = delete;
     Tnc& operator=(const Tnc&) = delete;
@@ -70,11 +65,13 @@ class Tnc : public Peer {
     // Peer.
     std::string callsign() const override { return mycall_; }
     Answer answer(const std::string& from) override;
+    bool accepting() const override;
     void link_up(const std::string& remote, const std::vector<std::string>& via, Ms now) override;
     void link_down(LinkEnd why, Ms now) override;
     void receive(std::string_view data, Ms now) override;
     long bytes_per_second() const override { return speed_; }
     long drop_after() const override { return drop_after_; }
+    std::size_t packet_length() const override;
 
   private:
     enum class State { Disconnected, Connecting, Connected };
@@ -94,21 +91,25 @@ class Tnc : public Peer {
     void do_connect(std::string_view args, Ms now);
     void do_disconnect(Ms now);
     void do_daytime(std::string_view args, Ms now);
-    void do_param(const WordInfo& w, std::string_view args);
+    void do_param(const WordInfo& w, std::string_view args, Ms now);
     void enter_data_mode(Mode m, Ms now);
     void to_command_mode();
     void restart(bool defaults, Ms now);
     void send_air(std::string_view data, Ms now);
+    void set_beacon(Ms now);
+    void beacon_activity(Ms now);
+    void send_beacon(Ms now);
 
     bool flag(const char* name) const { return param(name) == "ON"; }
     long number(const char* name) const;
     unsigned char char_param(const char* name) const;
 
-    Radio& radio_;
+    LinkLayer& radio_;
     std::string mycall_;
     std::string rom_mycall_;
     ParamValues params_;
     std::string btext_;
+    Ms beacon_due_ = NEVER;
     std::optional<Ms> clock_base_;  // epoch ms at the moment the clock was set
     Ms clock_set_at_ = 0;
 

@@ -210,7 +210,7 @@ void Tnc::execute(std::string_view text, Ms now) {
         case Word::Bool:
         case Word::Number:
         case Word::Text:
-            do_param(*w, trim_right(args));
+            do_param(*w, trim_right(args), now);
             break;
     }
     prompt();
@@ -304,7 +304,7 @@ void Tnc::do_daytime(std::string_view args, Ms now) {
     clock_set_at_ = now;
 }
 
-void Tnc::do_param(const WordInfo& w, std::string_view args) {
+void Tnc::do_param(const WordInfo& w, std::string_view args, Ms now) {
     const std::string name = w.name;
     std::string& value = params_[name];
     if (args.empty()) {
@@ -329,6 +329,7 @@ void Tnc::do_param(const WordInfo& w, std::string_view args) {
     }
     line(name + " was " + value);
     value = *v;
+    if (name == "BEACON") set_beacon(now);
 }
 
 }  // namespace sola::sim

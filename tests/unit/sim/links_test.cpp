@@ -126,7 +126,7 @@ TEST(Links, LinkSpeedPacesDataAndAFullBufferDropsCts) {
     EXPECT_EQ(caller.unread().size(), 50u);
 
     EXPECT_TRUE(bbs->lines().cts);
-    air.type(*bbs, std::string(Tnc::CTS_OFF_AT, 'y'));
+    air.type(*bbs, std::string(air.radio.hold_at(bbs.get()), 'y'));
     EXPECT_FALSE(bbs->lines().cts);
     air.pass(40'000);
     EXPECT_TRUE(bbs->lines().cts);

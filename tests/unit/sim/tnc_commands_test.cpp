@@ -66,6 +66,22 @@ TEST(CommandMode, PassCharacterKeepsTheCrInsideTheBeacon) {
     EXPECT_EQ(air.shown(*tnc), "BTEXT <JA1BBS SOLA> Mail For:\r none\r\ncmd:");
 }
 
+TEST(CommandMode, BeaconGoesOutWhenSetAndThenEveryPeriod) {
+    Air air;
+    auto tnc = air.tnc("JA1BBS");
+    air.type(*tnc, "BT <JA1BBS SOLA> Mail For:\x16\r none\rUNPROTO CQ VIA JA1DIG\r");
+    air.type(*tnc, "BEACON EVERY 1\r");
+    const std::string beacon = "JA1BBS>BEACON,JA1DIG:<JA1BBS SOLA> Mail For:\r none";
+    EXPECT_EQ(air.radio.heard(), std::vector<std::string>{beacon});
+    air.pass(9'900);
+    EXPECT_EQ(air.radio.heard().size(), 1u);
+    air.pass(200);
+    EXPECT_EQ(air.radio.heard(), std::vector<std::string>(2, beacon));
+    air.type(*tnc, "BEACON EVERY 0\r");
+    air.pass(30'000);
+    EXPECT_EQ(air.radio.heard().size(), 2u);
+}
+
 TEST(CommandMode, RestartKeepsSettingsAndResetRestoresThem) {
     Air air;
     auto tnc = air.tnc("JA1BBS");
