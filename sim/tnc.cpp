@@ -4,6 +4,7 @@
 #include "sim/tnc.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "sim/callsign.h"
 
@@ -77,8 +78,14 @@ void Tnc::fresh_line() {
     if (!at_line_start_) eol();
 }
 
-// A report interrupts whatever the host sees, on a line of its own.
+// A report interrupts whatever the host sees, on a line of its own. In
+// transparent mode the host hears nothing but the other station's data
+// (carrier tells it about the link): reports wait for command mode.
 void Tnc::report(std::string_view text) {
+    if (mode_ == Mode::Transparent) {
+        held_reports_.emplace_back(text);
+        return;
+    }
     fresh_line();
     line(text);
 }
@@ -207,10 +214,15 @@ void Tnc::enter_data_mode(Mode m, Ms now) {
     if (m == Mode::Transparent) guard_.start(now, number("CMDTIME") * 1000);
 }
 
-void Tnc::to_command_mode() {
+void Tnc::enter_command_mode() {
     mode_ = Mode::Command;
     line_.clear();
     pass_next_ = false;
+    for (const std::string& r : std::exchange(held_reports_, {})) report(r);
+}
+
+void Tnc::to_command_mode() {
+    enter_command_mode();
     fresh_line();
     prompt();
 }
@@ -223,6 +235,7 @@ void Tnc::restart(bool defaults, Ms now) {
     mode_ = Mode::Command;
     line_.clear();
     pass_next_ = false;
+    held_reports_.clear();
     clock_base_.reset();
     beacon_due_ = NEVER;
     pending_out_.clear();
@@ -247,6 +260,7 @@ void Tnc::power(bool on, Ms now) {
         remote_.clear();
         pending_out_.clear();
         beacon_due_ = NEVER;
+        held_reports_.clear();
         powered_ = false;
         return;
     }
@@ -284,7 +298,10 @@ void Tnc::link_up(const std::string& remote, const std::vector<std::string>& via
 
 void Tnc::link_down(LinkEnd why, Ms now) {
     now_ = now;
-    const bool in_data_mode = mode_ != Mode::Command;
+    // NEWMODE ON: the end of a link brings the TNC back to command mode,
+    // where it tells the host why.
+    const bool back = mode_ != Mode::Command && flag("NEWMODE");
+    if (back) enter_command_mode();
     state_ = State::Disconnected;
     remote_.clear();
     via_.clear();
@@ -292,13 +309,7 @@ void Tnc::link_down(LinkEnd why, Ms now) {
     if (why == LinkEnd::Busy) report("*** " + target_ + " busy");
     if (why == LinkEnd::RetryExceeded) report("*** retry count exceeded");
     report("*** DISCONNECTED");
-    // NEWMODE ON: the end of a link brings the TNC back to command mode.
-    if (in_data_mode && flag("NEWMODE")) {
-        mode_ = Mode::Command;
-        line_.clear();
-        pass_next_ = false;
-        prompt();
-    }
+    if (back) prompt();
 }
 
 void Tnc::receive(std::string_view data, Ms now) {

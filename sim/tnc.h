@@ -93,6 +93,7 @@ class Tnc : public Peer {
     void do_daytime(std::string_view args, Ms now);
     void do_param(const WordInfo& w, std::string_view args, Ms now);
     void enter_data_mode(Mode m, Ms now);
+    void enter_command_mode();  // without the prompt
     void to_command_mode();
     void restart(bool defaults, Ms now);
     void send_air(std::string_view data, Ms now);
@@ -120,6 +121,7 @@ class Tnc : public Peer {
     std::string via_;  // " VIA ..." of the link, or empty
     std::string line_;
     bool pass_next_ = false;
+    std::vector<std::string> held_reports_;  // made while transparent
     EscapeGuard guard_;
 
     bool at_line_start_ = true;

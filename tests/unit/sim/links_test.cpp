@@ -93,6 +93,52 @@ TEST(Links, AConnectedTncAnswersBusy) {
     EXPECT_EQ(air.shown(*bbs), "\r\n*** CONNECTED to JA1ABC\r\n*** connect request: JA1DEF\r\n");
 }
 
+// A transparent TNC hands its host nothing but the caller's data: a
+// refused connect, and the end of the link, are told once the TNC is back
+// in command mode.
+TEST(Links, ReportsWaitWhileTheTncIsTransparent) {
+    struct Case {
+        const char* name;
+        bool escape;  // the host escapes; otherwise the caller hangs up
+        const char* then_shown;
+    };
+    const Case cases[] = {
+        {"host escapes", true, "*** connect request: JA1DEF\r\ncmd:"},
+        {"caller hangs up", false, "*** connect request: JA1DEF\r\n*** DISCONNECTED\r\ncmd:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Air air;
+        auto bbs = air.tnc("JA1BBS");
+        Station first(air.radio, "JA1ABC");
+        Station second(air.radio, "JA1DEF");
+        first.connect("JA1BBS", {}, air.now);
+        air.settle();
+        air.type(*bbs, "\x03");
+        air.type(*bbs, "T\r");
+        air.shown(*bbs);
+        first.send("line one\r", air.now);
+        second.connect("JA1BBS", {}, air.now);
+        air.settle();
+        first.send("line two\r", air.now);
+        air.settle();
+        EXPECT_EQ(second.last_outcome, Station::Event::Busy);
+        EXPECT_EQ(air.shown(*bbs), "line one\rline two\r");
+        if (c.escape) {
+            air.pass(1000);
+            for (int i = 0; i < 3; ++i) {
+                air.type(*bbs, "\x03");
+                air.pass(100);
+            }
+            air.pass(1000);
+        } else {
+            first.disconnect(air.now);
+            air.settle();
+        }
+        EXPECT_EQ(air.shown(*bbs), c.then_shown);
+    }
+}
+
 TEST(Links, DropAfterNBytesFailsTheLinkOnBothEnds) {
     Air air;
     auto bbs = air.tnc("JA1BBS");
