@@ -26,6 +26,8 @@
 //      279     1 SMARK2      char
 #include "common/dir_record.h"
 
+#include "common/numbers.h"
+
 namespace sola {
 
 void WRITEDIRFILE(const DIRFILE& rec, std::uint8_t* out) {
@@ -78,6 +80,28 @@ DIRFILE READDIRFILE(const std::uint8_t* in) {
     rec.SMARK1 = static_cast<char>(in[278]);
     rec.SMARK2 = static_cast<char>(in[279]);
     return rec;
+}
+
+bool DIRFILEVALID(const std::uint8_t* in) {
+    if (!LENGTHSFIT(in, {{0, 5},
+                         {6, 12},
+                         {20, 6},
+                         {27, 6},
+                         {34, 6},
+                         {41, 6},
+                         {48, 6},
+                         {55, 4},
+                         {60, 6},
+                         {67, 4},
+                         {72, 80},
+                         {153, 6},
+                         {160, 38},
+                         {202, 53},
+                         {256, 20}}))
+        return false;
+    const NUMSTR number = READDIRFILE(in).MAILNUMBER;
+    std::int32_t n = 0;
+    return ALLDIGITS(number) && parse_decimal(number, n, 1, 99999);
 }
 
 }  // namespace sola

@@ -42,5 +42,8 @@ inline constexpr std::size_t DIRFILE_SIZE = 280;
 // "not zero". SMARK1 and SMARK2 keep their byte as stored.
 void WRITEDIRFILE(const DIRFILE& rec, std::uint8_t* out);
 DIRFILE READDIRFILE(const std::uint8_t* in);
+// Whether the bytes can be a record some writer made: every length byte
+// within its field and a number of one to five digits, 1 to 99999.
+bool DIRFILEVALID(const std::uint8_t* in);
 
 }  // namespace sola

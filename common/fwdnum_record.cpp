@@ -6,6 +6,8 @@
 //        7     6 NUM   string[5]
 #include "common/fwdnum_record.h"
 
+#include "common/numbers.h"
+
 namespace sola {
 
 void WRITELAST(const LAST& rec, std::uint8_t* out) {
@@ -18,6 +20,14 @@ LAST READLAST(const std::uint8_t* in) {
     rec.CALL.read_disk(in + 0);
     rec.NUM.read_disk(in + 7);
     return rec;
+}
+
+bool LASTVALID(const std::uint8_t* in) {
+    if (!LENGTHSFIT(in, {{0, 6}, {7, 5}})) return false;
+    const LAST rec = READLAST(in);
+    std::string_view num = rec.NUM;
+    while (!num.empty() && num.front() == ' ') num.remove_prefix(1);
+    return !rec.CALL.empty() && ALLDIGITS(num);
 }
 
 }  // namespace sola

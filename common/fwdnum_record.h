@@ -22,5 +22,8 @@ inline constexpr const char* FWD_NUM = "FWD.NUM";
 // Disk form of one record: exactly LAST_SIZE bytes.
 void WRITELAST(const LAST& rec, std::uint8_t* out);
 LAST READLAST(const std::uint8_t* in);
+// Whether the bytes can be a record some writer made: length bytes within
+// their fields, a callsign, and a number (blanks before it allowed).
+bool LASTVALID(const std::uint8_t* in);
 
 }  // namespace sola

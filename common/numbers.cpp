@@ -40,4 +40,11 @@ std::string DECNUMBER(std::string_view number) {
     return first_five(v > 0 ? v - 1 : v);
 }
 
+bool ALLDIGITS(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 }  // namespace sola

@@ -14,6 +14,9 @@ namespace sola {
 bool parse_decimal(std::string_view text, std::int32_t& value, std::int32_t lo = INT32_MIN,
                    std::int32_t hi = INT32_MAX);
 
+// One or more digits and nothing else.
+bool ALLDIGITS(std::string_view text);
+
 // The number plus one, without leading zeros, cut to 5 characters (an
 // invalid argument counts as 0, so "" gives "1").
 std::string INCNUMBER(std::string_view number);

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sola {
 
@@ -17,13 +19,13 @@ template <std::size_t N>
 class ShortStr {
     static_assert(N >= 1 && N <= 255, "a short string holds 1 to 255 bytes");
 
-public:
+  public:
     static constexpr std::size_t capacity = N;
     static constexpr std::size_t disk_size = N + 1;
 
     ShortStr() = default;
-    ShortStr(std::string_view s) { assign(s); }  // NOLINT: implicit, like the Pascal strings
-    ShortStr(const char* s) { assign(s); }       // NOLINT
+    ShortStr(std::string_view s) { assign(s); }    // NOLINT: implicit, like the Pascal strings
+    ShortStr(const char* s) { assign(s); }         // NOLINT
     ShortStr(const std::string& s) { assign(s); }  // NOLINT
 
     ShortStr& operator=(std::string_view s) { return assign(s); }
@@ -73,9 +75,19 @@ public:
         std::memcpy(buf_.data(), in + 1, N);
     }
 
-private:
+  private:
     std::uint8_t len_ = 0;
     std::array<char, N> buf_{};
 };
+
+// Whether each length byte of a record on disk is within its field's
+// maximum; fields holds (offset, maximum) pairs. No writer makes a longer
+// one, so a byte above it marks a damaged record.
+inline bool LENGTHSFIT(const std::uint8_t* record,
+                       std::initializer_list<std::pair<std::size_t, std::size_t>> fields) {
+    for (const auto& [offset, maximum] : fields)
+        if (record[offset] > maximum) return false;
+    return true;
+}
 
 }  // namespace sola

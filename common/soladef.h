@@ -88,6 +88,10 @@ inline std::array<std::uint8_t, 26> HOZONKIKAN{};
 inline PerPort<std::string> DEVICE;
 inline bool UTCOFFSETSET = false;
 inline int UTCOFFSETMIN = 0;
+// Kilobytes of the data drive that postings leave free (DISKRESERVE), so
+// that the record files can still be written when messages fill the disk.
+inline constexpr std::int64_t DEFAULTDISKRESERVEKB = 1024;
+inline std::int64_t DISKRESERVEKB = DEFAULTDISKRESERVEKB;
 
 // ---- server-wide state --------------------------------------------------
 inline NUMSTR VERSION;

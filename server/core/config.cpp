@@ -91,6 +91,7 @@ void SETUPDEFAULTS() {
     CONSOLECALL = "Sysop";
     UTCOFFSETSET = false;
     UTCOFFSETMIN = 0;
+    DISKRESERVEKB = DEFAULTDISKRESERVEKB;
 }
 
 void SETUPLINE(std::string_view line) {
@@ -132,6 +133,10 @@ void SETUPLINE(std::string_view line) {
         PMB = first_is(value, 'Y');
     } else if (key == "WAIT") {
         WAITSEC = number16(value);
+    } else if (key == "DISKRESERVE") {
+        std::int32_t kb = 0;
+        parse_decimal(value, kb, 0);  // invalid: 0
+        DISKRESERVEKB = kb;
     } else if (key == "TIMEOUT") {
         TIMEOUTMIN = number16(value);
     } else if (key == "BOARD") {

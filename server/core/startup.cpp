@@ -20,6 +20,7 @@
 #include "server/core/scheduler.h"
 #include "server/core/status_screen.h"
 #include "server/forwarding/bid_store.h"
+#include "server/forwarding/fwd_num.h"
 #include "server/messages/message_index.h"
 #include "server/session/console_task.h"
 #include "server/session/port_task.h"
@@ -130,6 +131,7 @@ int SOLAMAIN(int argc, const char* const* argv) {
     WRITE(PMB ? "Use PMB" : "Use BBS");
     // 16. The message index, then the reject list.
     LOADINDEX();
+    CHECKFWDNUM();
 
     DISPATCH();
 

@@ -9,9 +9,11 @@
 
 #include "common/callsign.h"
 #include "common/fwdnum_record.h"
+#include "common/numbers.h"
 #include "common/texts.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "server/core/file_faults.h"
 #include "server/tnc/line_protocol.h"
 
 namespace sola {
@@ -33,14 +35,19 @@ bool read_record(std::int32_t index, LAST& rec) {
     return ok;
 }
 
-bool all_digits(std::string_view s) {
-    if (s.empty()) return false;
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
 }  // namespace
+
+void CHECKFWDNUM() {
+    std::FILE* f = platform::open_file(fwdnum_path(), "rb");
+    if (!f) return;
+    std::uint8_t buf[LAST_SIZE];
+    std::int64_t records = 0, bad = 0, firstbad = 0;
+    for (; std::fread(buf, 1, LAST_SIZE, f) == LAST_SIZE; ++records)
+        if (!LASTVALID(buf) && bad++ == 0) firstbad = records * std::int64_t{LAST_SIZE};
+    const long size = std::ftell(f);
+    std::fclose(f);
+    DAMAGEREPORT(fwdnum_path(), bad, firstbad, size - records * std::int64_t{LAST_SIZE});
+}
 
 std::int32_t FWDNUMINDEX(std::string_view call) {
     std::FILE* f = platform::open_file(fwdnum_path(), "rb");
@@ -113,7 +120,7 @@ void FWDNUMCMD(std::string_view text) {
         return;
     }
     const std::string_view num = blank == std::string_view::npos ? rest : after;
-    if (!all_digits(num) || num.size() > NUMSTR::capacity) {
+    if (!ALLDIGITS(num) || num.size() > NUMSTR::capacity) {
         SENDLINE(SYNTAXERROR);
         return;
     }

@@ -12,6 +12,9 @@
 
 namespace sola {
 
+// At start-up: says on the console when FWD.NUM holds records that cannot
+// be valid or an incomplete last record. No search matches such a record.
+void CHECKFWDNUM();
 // The 0-based record index of call in PATH_DAT FWD.NUM, or -1.
 std::int32_t FWDNUMINDEX(std::string_view call);
 // The partner's number without leading blanks; "0" without a record.

@@ -18,6 +18,7 @@
 #include "common/numbers.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
 #include "server/core/status_screen.h"
 #include "server/forwarding/reject_list.h"
@@ -182,11 +183,19 @@ void LOADINDEX() {
     if (std::FILE* f = platform::open_file(dirfile(), "rb")) {
         std::vector<std::uint8_t> buf(CHUNK * DIRFILE_SIZE);
         std::int32_t position = 0;
+        std::int64_t bad = 0, firstbad = 0;
         std::size_t got;
         while ((got = std::fread(buf.data(), DIRFILE_SIZE, CHUNK, f)) > 0) {
             for (std::size_t i = 0; i < got; ++i, ++position) {
-                const DIRFILE r = READDIRFILE(buf.data() + i * DIRFILE_SIZE);
-                if (position == 0) {
+                const std::uint8_t* bytes = buf.data() + i * DIRFILE_SIZE;
+                // A damaged record keeps its slot, unused: no message is
+                // listed from it, and no new one overwrites it.
+                if (!DIRFILEVALID(bytes)) {
+                    if (bad++ == 0) firstbad = std::int64_t{position} * DIRFILE_SIZE;
+                    continue;
+                }
+                const DIRFILE r = READDIRFILE(bytes);
+                if (MSGINDEX.empty()) {
                     std::int32_t v = 0;
                     parse_decimal(r.MAILNUMBER, v);
                     MINIMAMNUMBER = MAXIMAMNUMBER = v;
@@ -198,7 +207,10 @@ void LOADINDEX() {
                 MSGINDEX.push_back(nodefrom(r, position));
             }
         }
+        const long size = std::ftell(f);
         std::fclose(f);
+        DAMAGEREPORT(dirfile(), bad, firstbad,
+                     size < 0 ? 0 : size - std::int64_t{position} * DIRFILE_SIZE);
         MSGINDEX.sort(loadorder);
         for (auto it = MSGINDEX.begin(); it != MSGINDEX.end(); ++it) track(it);
     }

@@ -45,4 +45,9 @@ USERF READUSERF(const std::uint8_t* in) {
     return rec;
 }
 
+bool USERFVALID(const std::uint8_t* in) {
+    return LENGTHSFIT(in, {{0, 6}, {7, 6}, {14, 20}, {35, 16}, {52, 6}, {61, 10}, {72, 10}}) &&
+           in[0] > 0;
+}
+
 }  // namespace sola

@@ -29,5 +29,8 @@ inline constexpr std::size_t USERF_SIZE = 85;
 // Disk form of one record; UEX is written as 0 or 1 and read as "not zero".
 void WRITEUSERF(const USERF& rec, std::uint8_t* out);
 USERF READUSERF(const std::uint8_t* in);
+// Whether the bytes can be a record some writer made: length bytes within
+// their fields and a callsign.
+bool USERFVALID(const std::uint8_t* in);
 
 }  // namespace sola

@@ -18,6 +18,7 @@
 #include "common/texts.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "server/core/file_faults.h"
 #include "server/tnc/line_protocol.h"
 
 namespace sola {
@@ -42,12 +43,16 @@ void seek_record(std::FILE* f, std::int32_t number) {
         platform::fatal_file_error("seeking in", USERDATPATH(), errno);
 }
 
-USERF read_record(std::FILE* f) {
-    Bytes b;
+void read_bytes(std::FILE* f, Bytes& b) {
     if (std::fread(b, 1, USERF_SIZE, f) != USERF_SIZE) {
         if (std::ferror(f)) platform::fatal_file_error("reading", USERDATPATH(), errno);
         platform::fatal("reading " + USERDATPATH() + ": a record lies past the end of the file");
     }
+}
+
+USERF read_record(std::FILE* f) {
+    Bytes b;
+    read_bytes(f, b);
     return READUSERF(b);
 }
 
@@ -164,9 +169,21 @@ void LOADUSERS() {
         std::exit(0);
     }
     const std::int32_t count = records_in(f);
+    const long size = std::ftell(f);
     seek_record(f, 0);
-    for (std::int32_t n = 0; n < count; ++n) FIRSTUSER.push_front({n, read_record(f).UCALL});
+    // A damaged record is left where it is and known to no lookup.
+    std::int64_t bad = 0, firstbad = 0;
+    for (std::int32_t n = 0; n < count; ++n) {
+        Bytes b;
+        read_bytes(f, b);
+        if (USERFVALID(b)) {
+            FIRSTUSER.push_front({n, READUSERF(b).UCALL});
+        } else if (bad++ == 0) {
+            firstbad = std::int64_t{n} * USERF_SIZE;
+        }
+    }
     close_users(f);
+    DAMAGEREPORT(USERDATPATH(), bad, firstbad, size - std::int64_t{count} * USERF_SIZE);
 }
 
 std::int32_t FINDUSER(std::string_view call) {

@@ -95,6 +95,48 @@ TEST(Startup, AnUnusableDeviceIsNamedOnStandardError) {
     EXPECT_EQ(p.wait(10000), 0);
 }
 
+// Damaged record files are named, one line each, on the console (a
+// headless server's standard output) and on standard error, with what is
+// ignored; the server runs on and changes none of them.
+TEST(Startup, DamagedRecordFilesAreNamedAndLeftAsTheyAre) {
+    TempDir dir;
+    dir.write("CONFIG.BBS", "BBS QA9BBS\r\n");
+    std::string user(85, '\0');
+    user[0] = 5;
+    user.replace(1, 5, "Sysop");
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"USER.DAT", user + std::string(40, 'x'),
+         "sola: USER.DAT: an incomplete last record of 40 bytes is ignored; the file is left as "
+         "it is"},
+        {"SOLA.DIR", std::string(280, '\0') + std::string(280, '\xff') + std::string(3, '\0'),
+         "sola: SOLA.DIR: 2 records that cannot be valid (the first at byte 0) and an incomplete "
+         "last record of 3 bytes are ignored; the file is left as it is"},
+        {"FWD.NUM", std::string("\6QA1BBS\5   12") + std::string("\6QA2BBS\2ab   ", 13),
+         "sola: FWD.NUM: 1 record that cannot be valid (the first at byte 13) is ignored; the "
+         "file is left as it is"},
+    };
+    for (const auto& c : cases) dir.write(c.file, c.bytes);
+    Process p(sola_in(dir));
+    const auto all_named = [&] {
+        return std::all_of(std::begin(cases), std::end(cases), [&](const auto& c) {
+            return p.err().find(c.line) != std::string::npos;
+        });
+    };
+    for (int i = 0; i < 500 && !all_named() && p.running(); ++i) p.wait(10);
+    for (const auto& c : cases) {
+        EXPECT_NE(p.err().find(std::string(c.line) + "\n"), std::string::npos) << p.err();
+        EXPECT_NE(p.out().find(std::string(c.line).substr(6)), std::string::npos) << p.out();
+    }
+    EXPECT_TRUE(p.running());
+    p.signal(SIGTERM);
+    EXPECT_EQ(p.wait(10000), 0);
+    for (const auto& c : cases) EXPECT_EQ(dir.read(c.file), c.bytes) << c.file;
+}
+
 TEST(Startup, HelpAndAnUnknownOption) {
     TempDir dir;
     ProcessOptions o = sola_in(dir);

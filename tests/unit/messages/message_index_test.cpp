@@ -100,6 +100,28 @@ TEST_F(MessageIndex, MissingOrEmptyDirectoryGivesEmptyIndex) {
     EXPECT_FALSE(READDIR("1", r));
 }
 
+// Records no writer could have made (a zeroed hole, garbage, a length byte
+// past its field) and a torn tail are left out of the index and left on
+// disk as they are: a new message takes neither their slot nor their bytes.
+TEST_F(MessageIndex, DamagedRecordsAreLeftOutAndKept) {
+    std::string longer = rawrecord({.number = "8"});
+    longer[72] = 81;  // a subject of 81 bytes in a field of 80
+    const std::string bytes = rawrecord({.number = "3"}) + std::string(280, '\0') +
+                              rawrecord({.number = "4x"}) + longer + rawrecord({.number = "9"}) +
+                              std::string(100, 'Z');
+    put("SOLA.DIR", bytes);
+    LOADINDEX();
+    EXPECT_EQ(order(), (std::vector<std::string>{"9", "3"}));
+    EXPECT_EQ(GETSEEKNUMBER("9"), 4);
+    EXPECT_EQ(MINIMAMNUMBER, 3);
+    EXPECT_EQ(MAXIMAMNUMBER, 9);
+    EXPECT_EQ(get("SOLA.DIR"), bytes);
+
+    WRITEDIR(record("10"), "10");  // appended after the whole records
+    EXPECT_EQ(GETSEEKNUMBER("10"), 5);
+    EXPECT_EQ(get("SOLA.DIR").substr(0, 5 * 280), bytes.substr(0, 5 * 280));
+}
+
 TEST_F(MessageIndex, WriteDirStoresExactBytes) {
     load({{.number = "1"}});
     DIRFILE r = record("2");
