@@ -140,8 +140,10 @@ void SETUPLINE(std::string_view line) {
     } else if (key == "TIMEOUT") {
         TIMEOUTMIN = number16(value);
     } else if (key == "BOARD") {
-        // An empty value names no board and leaves the default.
-        if (!value.empty() && !first_is(value, 'L')) DEFBOARD = UPPERCASE(value.substr(0, 1))[0];
+        // An empty value, or one that names no board letter, leaves the
+        // default: bulletins keep their board letter and it indexes the boards.
+        const char b = value.empty() ? '\0' : UPPERCASE(value.substr(0, 1))[0];
+        if (b >= 'A' && b <= 'Z' && b != 'L') DEFBOARD = b;
     } else if (key == "MORE") {
         MORE = first_is(value, 'Y');
     } else if (key == "TNCECHO") {

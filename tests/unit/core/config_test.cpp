@@ -109,6 +109,7 @@ TEST(ConfigLines, KeysAndTheirConversions) {
         {"BOARD L ignored", {"BOARD Local"}, [] { return std::string(1, DEFBOARD); }, "B"},
         {"BOARD l ignored", {"BOARD l"}, [] { return std::string(1, DEFBOARD); }, "B"},
         {"BOARD empty ignored", {"BOARD "}, [] { return std::string(1, DEFBOARD); }, "B"},
+        {"BOARD not a letter ignored", {"BOARD /"}, [] { return std::string(1, DEFBOARD); }, "B"},
         {"board name", {"b Bulletins"}, [] { return BOARDNAME[1].str(); }, "Bulletins"},
         {"deletion line is no key",
          {"BDEL 30", "BIDDEL 30"},

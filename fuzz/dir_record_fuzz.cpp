@@ -1,0 +1,12 @@
+// SOLA.DIR as it may lie on disk, damaged or written elsewhere: each
+// 280-byte record read and written back.
+#include "common/dir_record.h"
+#include "fuzz/fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace sola;
+    fuzz::require_round_trips<DIRFILE_SIZE>(
+        data, size, READDIRFILE, WRITEDIRFILE,
+        "a directory record read and written back is unchanged");
+    return 0;
+}
