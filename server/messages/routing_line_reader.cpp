@@ -51,6 +51,8 @@ bool SHIFTSTAMP(std::string& date, std::string& time, int minutes) {
     if (!digits(date, 6) || !digits(time, 4)) return false;
     int yy = two(date, 0), mm = two(date, 2), dd = two(date, 4);
     if (mm < 1 || mm > 12 || dd < 1 || dd > monthdays(mm, yy)) return false;
+    // An hour or minute past the clock's would move the date by a guess.
+    if (two(time, 0) > 23 || two(time, 2) > 59) return false;
     int m = two(time, 0) * 60 + two(time, 2) + minutes;
     while (m >= 24 * 60) {
         m -= 24 * 60;

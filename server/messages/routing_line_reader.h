@@ -22,7 +22,8 @@ std::string RLINEBBS(std::string_view line);
 void READRLINE(DIRFILE& record, std::string_view line);
 
 // YYMMDD and HHMM moved by minutes (either way) across days, months and
-// years; false, with nothing changed, when they are not all digits.
+// years; false, with nothing changed, when they are not all digits or name
+// no day or time of day that exists.
 bool SHIFTSTAMP(std::string& date, std::string& time, int minutes);
 
 }  // namespace sola

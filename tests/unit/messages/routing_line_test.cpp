@@ -45,6 +45,8 @@ TEST(RoutingLine, UniversalTimeBecomesLocal) {
         {"half-hour offsets", 330, "R:261231/2045Z @:QB2XYZ", "270101", "0215"},
         {"local time stays as it is", 540, "R:261220/0100 @:QB2XYZ", "261220", "0100"},
         {"a damaged stamp is taken as it is", 540, "R:26X220/0100Z @:QB2XYZ", "26X220", "0100"},
+        {"so is an hour past 23", 540, "R:261220/4900Z @:QB2XYZ", "261220", "4900"},
+        {"and a minute past 59", 540, "R:261220/1275Z @:QB2XYZ", "261220", "1275"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
