@@ -53,20 +53,24 @@ bool LOADRULES(std::vector<BOARDRULE>& rules) {
     platform::TextLines in(PATH_DAT + std::string_view("sola.dat"));
     if (!in.is_open()) return false;
     std::string line;
-    while (rules.size() < RULELINES && in.next(line)) {
-        line = UPPERCASE(line);
-        BOARDRULE rule;
-        if (!line.empty() && line[0] != 'P') {
-            rule.RULEBOARD = line[0];
-            rule.BYBBS = line.size() >= 3 && line[2] == '@';
-            std::string text = line + " ";
-            for (char& c : text)
-                if (c == ',') c = ' ';
-            rule.RULETEXT = text;
-        }
-        rules.push_back(rule);
-    }
+    while (rules.size() < RULELINES && in.next(line)) rules.push_back(RULEOFLINE(line));
     return true;
+}
+
+BOARDRULE RULEOFLINE(std::string_view raw) {
+    const std::string line = UPPERCASE(raw);
+    BOARDRULE rule;
+    // A line that names no board (a note, a stray character) gives no rule:
+    // its board letter would be kept on the message and index the boards.
+    if (!line.empty() && line[0] >= 'A' && line[0] <= 'Z' && line[0] != 'P') {
+        rule.RULEBOARD = line[0];
+        rule.BYBBS = line.size() >= 3 && line[2] == '@';
+        std::string text = line + " ";
+        for (char& c : text)
+            if (c == ',') c = ' ';
+        rule.RULETEXT = text;
+    }
+    return rule;
 }
 
 bool RULEMATCH(const BOARDRULE& rule, std::string_view tocall, std::string_view tobbs) {

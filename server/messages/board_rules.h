@@ -3,7 +3,8 @@
 // 31 lines, upper-cased when read:
 //   A ALL QST* *JA      board A for addressees ALL, QST..., ...JA
 //   B @QB1SOL,@QB2XYZ   board B for bulletins to these BBSs
-// The first character is the board ('P' lines are skipped), a "@" as the
+// The first character is the board (lines with 'P' or with no letter A to Z
+// there are skipped), a "@" as the
 // third makes it a BBS rule; "," counts as a blank. The last matching line
 // wins.
 #pragma once
@@ -25,6 +26,9 @@ inline constexpr std::size_t RULELINES = 31;
 
 // The rules of sola.dat, read anew; false when it cannot be opened.
 bool LOADRULES(std::vector<BOARDRULE>& rules);
+
+// The rule of one line of sola.dat; an empty rule for a line that gives none.
+BOARDRULE RULEOFLINE(std::string_view line);
 
 // Whether a rule sends a message with this addressee and destination BBS
 // to its board.

@@ -44,7 +44,9 @@ TEST_F(BoardRules, OneMessageByTheLastMatchingLine) {
         "a all,qst*\r\n"
         "B *JA\r\n"
         "C @QB2XYZ\r\n"
-        "P ALL\r\n");
+        "P ALL\r\n"
+        "; notes: QB3NTE\r\n"
+        "1 QB3NTE\r\n");
     const struct {
         const char* name;
         const char* to;
@@ -58,6 +60,7 @@ TEST_F(BoardRules, OneMessageByTheLastMatchingLine) {
         {"a BBS rule", "QA1ABC", "QB2XYZ", 'C'},
         {"no rule: the board stays", "QA1ABC", "QB1SOL", 'D'},
         {"a star word is no prefix of a longer call", "XQST1", "QB1SOL", 'D'},
+        {"a line naming no board letter is no rule", "QB3NTE", "QB1SOL", 'D'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
