@@ -4,7 +4,9 @@
 // unless the written line had to be cut. The size is compared as the
 // writing side normalises it: a proposal without one reads as "-1", which
 // is written as 1; a stored message takes its size from its file anyway.
+// A record without an identifier is offered under its default one.
 #include "fuzz/fuzz_check.h"
+#include "server/forwarding/bid_store.h"
 #include "server/forwarding/proposal_line.h"
 #include "server/messages/message_number.h"
 
@@ -22,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PARSEPROPOSAL(written, again);
     fuzz::require(again.SETBOARD == first.SETBOARD && again.FROMCALL == first.FROMCALL &&
                       again.TOBBS == first.TOBBS && again.LOCATION == first.LOCATION &&
-                      again.TOCALL == first.TOCALL && again.MAILBID == first.MAILBID &&
+                      again.TOCALL == first.TOCALL && again.MAILBID == BIDOFRECORD(first) &&
                       SETNUMBER(again.SIZE) == SETNUMBER(first.SIZE),
                   "a proposal written and read back gives the same record");
     return 0;

@@ -393,7 +393,6 @@ void TerminalRenderer::draw_row(int y, int top, int left) {
         const attr_t attrs = (c.attr & 8) ? A_BOLD : A_NORMAL;
         const short pair = has_colors() ? static_cast<short>(colour + 1) : 0;
         const Glyph* g;
-        Glyph single;
         if ((c.attr & LEAD_HALF) && x < COLS80) {
             g = &glyph(static_cast<std::uint16_t>(c.ch << 8 | model_.cell(bank, x + 1, y).ch));
         } else if (c.attr & TRAIL_HALF) {

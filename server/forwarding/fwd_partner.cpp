@@ -114,38 +114,42 @@ void READFWDMB(FWDPARTNER& partner, int& n) {
         return;
     }
     for (;;) {
-        int steps = 0;
-        bool has_partner = false;
-        bool extra = false;
-        bool closed = false;
-        FWDPARTNER p;
-        while (file.next(raw)) {
-            const std::string line = UPPERCASE(raw);
-            if (line == SECTIONEND) {
-                closed = true;
-                break;
-            }
-            store_line(p, line, steps, has_partner, extra);
-        }
+        const FWDMBSECTION s =
+            READFWDMBSECTION([&file](std::string& line) { return file.next(line); });
         WAITTENTHS(1);
-        if (has_partner) {
-            p.LASTSTEP = static_cast<std::int16_t>(steps - 1);
-            if (extra)
-                CRTOUTLN(
-                    "FWD.MB " + p.PARTNERCALL + ": more than 6 connect steps, the rest ignored",
-                    RED);
-            partner = p;
+        if (s.has_partner) {
+            if (s.extra)
+                CRTOUTLN("FWD.MB " + s.partner.PARTNERCALL +
+                             ": more than 6 connect steps, the rest ignored",
+                         RED);
+            partner = s.partner;
             // A last section without its closing line is used too; the
             // next call then finds no section n + 1.
             ++n;
             return;
         }
-        if (!closed) {
+        if (!s.closed) {
             n = -1;
             return;
         }
         ++n;  // a section without a partner line is passed over
     }
+}
+
+FWDMBSECTION READFWDMBSECTION(const std::function<bool(std::string&)>& next) {
+    FWDMBSECTION s;
+    int steps = 0;
+    std::string raw;
+    while (next(raw)) {
+        const std::string line = UPPERCASE(raw);
+        if (line == SECTIONEND) {
+            s.closed = true;
+            break;
+        }
+        store_line(s.partner, line, steps, s.has_partner, s.extra);
+    }
+    s.partner.LASTSTEP = static_cast<std::int16_t>(steps - 1);
+    return s;
 }
 
 bool INLIST(std::string_view s, std::string_view list) {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/dir_record.h"
@@ -35,6 +37,19 @@ struct FWDPARTNER {
 // file, a read error, the end of the file). A section without a partner
 // line is passed over as if it were not there.
 void READFWDMB(FWDPARTNER& partner, int& n);
+
+// One section as read: the partner its lines describe, whether it has a
+// partner line, whether it gave more connect steps than fit, and whether
+// it ended with its closing line rather than with the file.
+struct FWDMBSECTION {
+    FWDPARTNER partner;
+    bool has_partner = false;
+    bool extra = false;
+    bool closed = false;
+};
+// Reads the lines of one section from next (false at the end of the file)
+// up to and including its closing line.
+FWDMBSECTION READFWDMBSECTION(const std::function<bool(std::string&)>& next);
 
 // True when s, cut to 9 characters, occurs anywhere in list. The lists run
 // their entries together, so a shorter callsign matches a longer entry.

@@ -53,14 +53,18 @@ void LOADREJECT() {
     std::string line;
     bool any = false;
     while (in.next(line)) {
-        const std::string head = UPPERCASE(line.substr(0, 8));
-        REJ e;
-        if (!head.empty()) e.SW = head[0];
-        if (head.size() > 2) e.BSTR = std::string_view(head).substr(2);
-        REJECTDATA.push_back(e);
+        REJECTDATA.push_back(REJECTOFLINE(line));
         any = true;
     }
     if (!any) REJECTDATA.push_back(REJ{});  // an empty file: one entry that matches nothing
+}
+
+REJ REJECTOFLINE(std::string_view line) {
+    const std::string head = UPPERCASE(line.substr(0, 8));
+    REJ e;
+    if (!head.empty()) e.SW = head[0];
+    if (head.size() > 2) e.BSTR = std::string_view(head).substr(2);
+    return e;
 }
 
 bool REJECTCHECK(const DIRFILE& proposal) {

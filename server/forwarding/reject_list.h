@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "common/dir_record.h"
@@ -23,6 +24,8 @@ inline std::uint8_t REJECTMODE = 0;
 inline std::vector<REJ> REJECTDATA;
 
 void LOADREJECT();
+// The entry of one line of the list file.
+REJ REJECTOFLINE(std::string_view line);
 // True when the list lets the proposal through.
 bool REJECTCHECK(const DIRFILE& proposal);
 
