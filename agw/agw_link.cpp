@@ -1,0 +1,347 @@
+// The link layer over AGW: the TNC's requests as frames, the modem's notices
+// as link events, and the workarounds the header lists.
+#include "agw/agw_link.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "agw/ax25.h"
+
+namespace sola::agw {
+
+namespace {
+
+constexpr std::uint8_t PID_NONE = 0xF0;
+
+bool contains(const std::string& text, std::string_view word) {
+    return text.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+std::string AgwLink::mycall() const {
+    return peer_ ? peer_->callsign() : std::string();
+}
+
+std::size_t AgwLink::packet_length() const {
+    return peer_ ? std::max<std::size_t>(1, peer_->packet_length()) : 256;
+}
+
+void AgwLink::out(char kind, const std::string& from, const std::string& to, std::string data,
+                  std::uint8_t pid) {
+    Frame f;
+    f.port = radio_port_;
+    f.kind = kind;
+    f.pid = pid;
+    f.from = from;
+    f.to = to;
+    f.data = std::move(data);
+    if (on_frame) on_frame(true, f);
+    output_.push_back(std::move(f));
+}
+
+std::vector<Frame> AgwLink::take_output() {
+    return std::exchange(output_, {});
+}
+
+// --- the connection ---
+
+void AgwLink::connection_up(Ms) {
+    up_ = true;
+    registered_.clear();
+    hidden_.clear();
+    // Raw frames on (the request toggles them; a new connection has them off).
+    out('k', {}, {});
+    register_as_wanted();
+}
+
+void AgwLink::connection_lost(Ms now) {
+    up_ = false;
+    registered_.clear();
+    hidden_.clear();
+    output_.clear();
+    if (link_ != State::Idle) end_link(sim::LinkEnd::Disconnected, now);
+}
+
+void AgwLink::register_as_wanted() {
+    if (!up_) return;
+    const std::string want = peer_ && peer_->accepting() ? mycall() : std::string();
+    if (want == registered_) return;
+    if (!registered_.empty()) out('x', registered_, {});
+    if (!want.empty()) out('X', want, {});
+    registered_ = want;
+}
+
+void AgwLink::tick(Ms now) {
+    if (fail_connect_) {
+        fail_connect_ = false;
+        link_ = State::Idle;
+        if (peer_) peer_->link_down(sim::LinkEnd::RetryExceeded, now);
+    }
+    if (!up_) return;
+    register_as_wanted();
+    if (link_ == State::Up && !unsent_.empty() && now - last_data_ >= PACTIME_MS) flush(true, now);
+    if (counting() && now >= next_poll_) {
+        poll_outstanding();
+        next_poll_ = now + POLL_MS;
+    }
+    if (link_ == State::Closing && !disconnect_sent_ && unsent_.empty() &&
+        polls_answered_ >= fresh_from_ && outstanding_ == 0) {
+        out('d', mycall(), remote_);
+        disconnect_sent_ = true;
+    }
+}
+
+Ms AgwLink::next_deadline() const {
+    if (fail_connect_) return 0;
+    if (!up_) return sim::NEVER;
+    Ms next = sim::NEVER;
+    if (link_ == State::Up && !unsent_.empty()) next = last_data_ + PACTIME_MS;
+    if (counting()) next = std::min(next, next_poll_);
+    return next;
+}
+
+void AgwLink::end_links(Ms now) {
+    if (link_ == State::Calling || link_ == State::Up || link_ == State::Closing) {
+        if (!disconnect_sent_) out('d', mycall(), remote_);
+        hide(remote_);
+        end_link(sim::LinkEnd::Disconnected, now);
+    }
+    if (!registered_.empty()) out('x', registered_, {});
+    registered_.clear();
+}
+
+// --- what the TNC asks for ---
+
+void AgwLink::detach(sim::Peer* p, Ms now) {
+    drop(p, now);
+    if (up_ && !registered_.empty()) out('x', registered_, {});
+    registered_.clear();
+    peer_ = nullptr;
+}
+
+void AgwLink::connect(sim::Peer*, const std::string& to, std::vector<std::string> via, Ms) {
+    if (link_ != State::Idle) return;
+    link_ = State::Calling;
+    remote_ = to;
+    via_ = std::move(via);
+    disconnect_sent_ = false;
+    hidden_.erase(to);
+    if (!up_) {
+        fail_connect_ = true;
+        return;
+    }
+    // No call of ours may be taken while this one is being made.
+    register_as_wanted();
+    if (via_.empty()) {
+        out('C', mycall(), to);
+        return;
+    }
+    std::string path(1, static_cast<char>(via_.size()));
+    for (const std::string& d : via_) {
+        std::string field = d.substr(0, 9);
+        field.resize(10, '\0');
+        path += field;
+    }
+    out('v', mycall(), to, path);
+}
+
+void AgwLink::send(sim::Peer*, std::string_view data, Ms now) {
+    if (link_ != State::Up || data.empty()) return;
+    unsent_ += data;
+    last_data_ = now;
+    flush(false, now);
+}
+
+// Whole packets, or everything when `all`.
+void AgwLink::flush(bool all, Ms now) {
+    const std::size_t n = packet_length();
+    bool sent = false;
+    while (unsent_.size() >= n || (all && !unsent_.empty())) {
+        const std::size_t take = std::min(n, unsent_.size());
+        out('D', mycall(), remote_, unsent_.substr(0, take), PID_NONE);
+        unsent_.erase(0, take);
+        ++outstanding_;
+        sent = true;
+    }
+    if (sent) {
+        fresh_from_ = polls_sent_ + 1;
+        poll_outstanding();
+        next_poll_ = now + POLL_MS;
+    }
+}
+
+// The count is asked for while frames are outstanding, or while a
+// disconnect waits for it.
+bool AgwLink::counting() const {
+    return (link_ == State::Up && outstanding_ > 0) ||
+           (link_ == State::Closing && !disconnect_sent_);
+}
+
+void AgwLink::poll_outstanding() {
+    out('Y', mycall(), remote_);
+    ++polls_sent_;
+}
+
+void AgwLink::disconnect(sim::Peer*, Ms now) {
+    switch (link_) {
+        case State::Idle:
+            return;
+        case State::Calling:
+            if (up_) out('d', mycall(), remote_);
+            hide(remote_);
+            end_link(sim::LinkEnd::Disconnected, now);
+            return;
+        case State::Up: {
+            const bool had_data = !unsent_.empty();
+            flush(true, now);
+            link_ = State::Closing;
+            if (!had_data) next_poll_ = now;
+            return;
+        }
+        case State::Closing:
+            // A second disconnect ends the link at once.
+            if (!disconnect_sent_) out('d', mycall(), remote_);
+            disconnect_sent_ = true;
+            return;
+    }
+}
+
+void AgwLink::drop(sim::Peer*, Ms) {
+    if (link_ == State::Idle) return;
+    if (up_ && !disconnect_sent_) out('d', mycall(), remote_);
+    hide(remote_);
+    forget_link();
+}
+
+void AgwLink::unproto(sim::Peer* from, const std::string& to, const std::vector<std::string>& via,
+                      std::string_view text, Ms) {
+    if (!up_) return;
+    out('K', from->callsign(), to,
+        std::string(1, '\0') + ui_frame(from->callsign(), to, via, text));
+}
+
+std::size_t AgwLink::queued_from(const sim::Peer*) const {
+    if (link_ != State::Up && link_ != State::Closing) return 0;
+    return unsent_.size() + static_cast<std::size_t>(std::max(0L, outstanding_)) * packet_length();
+}
+
+std::size_t AgwLink::hold_at(const sim::Peer*) const {
+    return HOLD_FRAMES * packet_length();
+}
+
+// --- what the modem tells ---
+
+void AgwLink::hide(const std::string& remote) {
+    if (!remote.empty()) hidden_.insert(remote);
+}
+
+void AgwLink::start_link(const std::string& remote, std::vector<std::string> via, Ms now) {
+    link_ = State::Up;
+    remote_ = remote;
+    via_ = std::move(via);
+    disconnect_sent_ = false;
+    outstanding_ = 0;
+    polls_answered_ = polls_sent_;
+    fresh_from_ = polls_sent_;
+    next_poll_ = now + POLL_MS;
+}
+
+void AgwLink::forget_link() {
+    link_ = State::Idle;
+    unsent_.clear();
+    outstanding_ = 0;
+    polls_answered_ = polls_sent_;
+    next_poll_ = sim::NEVER;
+    remote_.clear();
+    via_.clear();
+}
+
+void AgwLink::end_link(sim::LinkEnd why, Ms now) {
+    forget_link();
+    if (peer_) peer_->link_down(why, now);
+}
+
+void AgwLink::receive(const Frame& f, Ms now) {
+    if (on_frame) on_frame(false, f);
+    if (f.port != radio_port_ && f.kind != 'R' && f.kind != 'X' && f.kind != 'G') return;
+    switch (f.kind) {
+        case 'C':
+            on_connected(f.from, now);
+            break;
+        case 'd':
+            on_disconnected(f.from, contains(f.data, "RETRYOUT"), now);
+            break;
+        case 'D':
+            if ((link_ == State::Up || link_ == State::Closing) && f.from == remote_ && peer_)
+                peer_->receive(f.data, now);
+            break;
+        case 'Y':
+            if (f.to == remote_) on_outstanding(f.data);
+            break;
+        case 'K':
+            on_raw(f.data, now);
+            break;
+        default:
+            break;
+    }
+}
+
+void AgwLink::on_connected(const std::string& remote, Ms now) {
+    if (hidden_.contains(remote)) {
+        out('d', mycall(), remote);
+        return;
+    }
+    if (link_ == State::Calling && remote == remote_) {
+        start_link(remote_, via_, now);
+        if (peer_) peer_->link_up(remote_, via_, now);
+        return;
+    }
+    if (link_ != State::Idle && remote == remote_) return;  // told twice
+    // A caller the modem took by itself. The TNC answers as it would have;
+    // one it refuses (and reports) is sent away again.
+    if (!peer_ || peer_->answer(remote) != sim::Peer::Answer::Accept || link_ != State::Idle) {
+        out('d', mycall(), remote);
+        hide(remote);
+        return;
+    }
+    const auto heard = heard_paths_.find(remote);
+    std::vector<std::string> via;
+    if (heard != heard_paths_.end()) via.assign(heard->second.rbegin(), heard->second.rend());
+    start_link(remote, std::move(via), now);
+    peer_->link_up(remote_, via_, now);
+}
+
+void AgwLink::on_disconnected(const std::string& remote, bool retries_out, Ms now) {
+    if (hidden_.erase(remote) > 0 || remote != remote_) return;
+    if (link_ == State::Calling) {
+        // A DM while connecting: the station is busy.
+        end_link(retries_out ? sim::LinkEnd::RetryExceeded : sim::LinkEnd::Busy, now);
+    } else if (link_ == State::Up || link_ == State::Closing) {
+        end_link(retries_out ? sim::LinkEnd::RetryExceeded : sim::LinkEnd::Disconnected, now);
+    }
+}
+
+void AgwLink::on_outstanding(const std::string& data) {
+    if (data.size() < 4) return;
+    ++polls_answered_;
+    if (polls_answered_ < fresh_from_) return;  // asked before the last data frame
+    long v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(data[i]);
+    outstanding_ = v;
+}
+
+void AgwLink::on_raw(const std::string& data, Ms) {
+    if (data.size() < 2 || !peer_) return;
+    const auto frame = parse_frame(std::string_view(data).substr(1));
+    if (!frame || !is_connect_request(*frame) || frame->dest != mycall() || !frame->all_repeated)
+        return;
+    heard_paths_[frame->src] = frame->via;
+    // A registered call is answered by the modem; a station we are linked
+    // with is the modem's business too.
+    if (!registered_.empty() || (link_ != State::Idle && frame->src == remote_)) return;
+    if (peer_->answer(frame->src) == sim::Peer::Answer::Busy)
+        out('K', mycall(), frame->src, std::string(1, '\0') + refusal_for(*frame));
+}
+
+}  // namespace sola::agw

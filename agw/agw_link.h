@@ -1,0 +1,128 @@
+// One simulated TNC-2's link layer on a software modem reached through its
+// AGW interface (Direwolf): what the TNC asks for becomes AGW frames, and the
+// modem's notices become the TNC's link events. It holds no socket: frames
+// from the modem come in through receive(), frames for it leave through
+// take_output(), and the connection's coming and going is told to it, so
+// that a test can play the modem from a script.
+//
+// What the modem (Direwolf 1.6) does not do the TNC-2 way is done here:
+// - A registered callsign accepts every caller. The call is registered only
+//   while the TNC would accept; otherwise the modem ignores a caller, and
+//   the bridge sees its SABM among the raw frames and refuses it with a DM.
+// - The notice of an incoming link carries no digipeater path: it is taken
+//   from the caller's last SABM, reversed.
+// - A disconnect while connecting is ignored by the modem: the TNC is told at
+//   once, and the attempt's late notices are hidden (a late link is ended).
+// - A disconnect throws away queued data: it is sent only once the modem's
+//   count of outstanding frames for the link is back to 0.
+// - Each data frame given to the modem goes out as one I frame: data is
+//   gathered up to PACLEN bytes, or until the host has paused for PACTIME.
+// - A beacon sent as unproto text would be parsed (NUL ends it, "<0xhh>"
+//   becomes a byte): it goes out as a raw UI frame built here.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agw/agw_frame.h"
+#include "sim/link_layer.h"
+
+namespace sola::agw {
+
+using sim::Ms;
+
+class AgwLink : public sim::LinkLayer {
+  public:
+    // The time the TNC waits for more host data before it sends what it has.
+    static constexpr Ms PACTIME_MS = 1000;
+    // How often the outstanding count of a link is asked for.
+    static constexpr Ms POLL_MS = 500;
+    // Frames the modem may hold for a link before the TNC drops CTS.
+    static constexpr std::size_t HOLD_FRAMES = 8;
+
+    explicit AgwLink(std::uint8_t radio_port = 0) : radio_port_(radio_port) {}
+
+    // The connection to the modem.
+    void connection_up(Ms now);
+    void connection_lost(Ms now);
+    bool up() const { return up_; }
+    void receive(const Frame& f, Ms now);
+    void tick(Ms now);
+    Ms next_deadline() const;
+    std::vector<Frame> take_output();
+    // Ends every link at once, for a bridge that is about to close its
+    // connection: the far stations must not be left believing they are linked.
+    void end_links(Ms now);
+    bool has_links() const { return link_ != State::Idle || !hidden_.empty(); }
+
+    // Every frame in and out, for a transcript.
+    std::function<void(bool out, const Frame&)> on_frame;
+
+    // LinkLayer.
+    void attach(sim::Peer* p) override { peer_ = p; }
+    void detach(sim::Peer* p, Ms now) override;
+    void connect(sim::Peer* from, const std::string& to, std::vector<std::string> via,
+                 Ms now) override;
+    void send(sim::Peer* from, std::string_view data, Ms now) override;
+    void disconnect(sim::Peer* from, Ms now) override;
+    void drop(sim::Peer* p, Ms now) override;
+    void unproto(sim::Peer* from, const std::string& to, const std::vector<std::string>& via,
+                 std::string_view text, Ms now) override;
+    bool disconnecting(const sim::Peer*) const override { return link_ == State::Closing; }
+    std::size_t queued_from(const sim::Peer* p) const override;
+    std::size_t hold_at(const sim::Peer* p) const override;
+    bool ready(const sim::Peer*) const override { return up_; }
+
+  private:
+    enum class State { Idle, Calling, Up, Closing };
+
+    void out(char kind, const std::string& from, const std::string& to, std::string data = {},
+             std::uint8_t pid = 0);
+    std::string mycall() const;
+    void register_as_wanted();
+    void flush(bool all, Ms now);
+    bool counting() const;
+    void poll_outstanding();
+    void hide(const std::string& remote);
+    void start_link(const std::string& remote, std::vector<std::string> via, Ms now);
+    void forget_link();
+    void end_link(sim::LinkEnd why, Ms now);
+    void on_connected(const std::string& remote, Ms now);
+    void on_disconnected(const std::string& remote, bool retries_out, Ms now);
+    void on_raw(const std::string& data, Ms now);
+    void on_outstanding(const std::string& data);
+    std::size_t packet_length() const;
+
+    std::uint8_t radio_port_;
+    sim::Peer* peer_ = nullptr;
+    bool up_ = false;
+    std::vector<Frame> output_;
+    std::string registered_;  // the call the modem accepts callers for, or empty
+
+    State link_ = State::Idle;
+    std::string remote_;
+    std::vector<std::string> via_;
+    bool fail_connect_ = false;  // a connect asked for while the modem is away
+    bool disconnect_sent_ = false;
+    // Stations whose notices are hidden: attempts the TNC gave up, links it
+    // dropped or refused after the modem had accepted them.
+    std::set<std::string> hidden_;
+    // The digipeater path of each caller's last connect request to us.
+    std::map<std::string, std::vector<std::string>> heard_paths_;
+
+    std::string unsent_;
+    Ms last_data_ = 0;
+    long outstanding_ = 0;
+    // Outstanding-count queries sent and answered; an answer is fresh when
+    // its query went after the last data frame.
+    long polls_sent_ = 0;
+    long polls_answered_ = 0;
+    long fresh_from_ = 0;
+    Ms next_poll_ = sim::NEVER;
+};
+
+}  // namespace sola::agw

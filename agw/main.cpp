@@ -1,0 +1,108 @@
+// tncagw: TNC-2 TNCs on RFC 2217 loopback ports whose radio side is a
+// software modem's AGW interface (Direwolf), so that the BBS and the
+// terminal reach a software modem as they reach a hardware TNC.
+#include <csignal>
+#include <iostream>
+#include <string>
+
+#include "agw/bridge.h"
+#include "sim/callsign.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void on_signal(int) {
+    g_stop = 1;
+}
+
+const char* const USAGE =
+    "usage: tncagw [--agw HOST:PORT[/CHANNEL]] --tnc CALL:PORT ... [--log-frames]\n"
+    "\n"
+    "  --agw HOST:PORT[/CHANNEL]  the modem's AGW interface (default 127.0.0.1:8000,\n"
+    "                          radio channel 0) for the --tnc options that follow it\n"
+    "  --tnc CALL:PORT         a TNC-2 with MYCALL CALL, serving one BBS channel as an\n"
+    "                          RFC 2217 server on 127.0.0.1:PORT (rfc2217://127.0.0.1:PORT)\n"
+    "  --log-frames            print every AGW frame in and out on standard output\n"
+    "\n"
+    "Port 0 picks a free port. Once listening, tncagw prints one line per TNC\n"
+    "(\"tnc CALL PORT HOST:AGWPORT\") and then \"ready\". It connects to the modem by\n"
+    "itself and again whenever the connection drops; meanwhile the TNC shows DSR off.\n"
+    "On SIGTERM or SIGINT it ends every link before it closes the connection.\n";
+
+bool parse_port(const std::string& s, int& port) {
+    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(s);
+    return port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace sola::agw;
+    std::vector<TncSpec> tncs;
+    TncSpec modem;
+    bool log = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << USAGE;
+            return 0;
+        }
+        if (a == "--log-frames") {
+            log = true;
+            continue;
+        }
+        if ((a != "--agw" && a != "--tnc") || i + 1 >= argc) {
+            std::cerr << "tncagw: unknown argument or missing value: " << a << "\n" << USAGE;
+            return 2;
+        }
+        const std::string v = argv[++i];
+        const auto colon = v.rfind(':');
+        if (a == "--agw") {
+            std::string port = colon == std::string::npos ? "" : v.substr(colon + 1);
+            int channel = 0;
+            if (const auto slash = port.find('/'); slash != std::string::npos) {
+                if (!parse_port(port.substr(slash + 1), channel) || channel > 255) channel = -1;
+                port.erase(slash);
+            }
+            if (colon == std::string::npos || colon == 0 || !parse_port(port, modem.agw_port) ||
+                channel < 0) {
+                std::cerr << "tncagw: --agw wants HOST:PORT[/CHANNEL], not " << v << "\n";
+                return 2;
+            }
+            modem.agw_host = v.substr(0, colon);
+            modem.radio_port = static_cast<std::uint8_t>(channel);
+            continue;
+        }
+        const auto call = sola::sim::normal_callsign(v.substr(0, colon));
+        TncSpec t = modem;
+        if (colon == std::string::npos || !call || !parse_port(v.substr(colon + 1), t.port)) {
+            std::cerr << "tncagw: --tnc wants CALL:PORT, not " << v << "\n";
+            return 2;
+        }
+        t.call = *call;
+        tncs.push_back(t);
+    }
+    if (tncs.empty()) {
+        std::cerr << "tncagw: no --tnc given\n" << USAGE;
+        return 2;
+    }
+
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    try {
+        Bridge bridge(tncs, log ? [](const std::string& line) { std::cout << line << std::endl; }
+                                : std::function<void(const std::string&)>());
+        for (const std::string& l : bridge.listening()) std::cout << l << "\n";
+        std::cout << "ready" << std::endl;
+        while (!g_stop) bridge.step(1000);
+        bridge.shut_down(5000);
+    } catch (const std::exception& e) {
+        std::cerr << "tncagw: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,258 @@
+// The TNC-2 on a software modem's AGW interface, against a scripted modem:
+// how each command, report and modem line maps onto AGW frames, and the
+// workarounds for what the modem does not do the TNC-2 way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "modem_script.h"
+
+namespace sola::agw {
+namespace {
+
+using Frames = std::vector<std::string>;
+
+const std::string CONNECTED_TO_US("*** CONNECTED To Station QA1ABC\r\0", 33);
+const std::string CONNECTED_BY_US("*** CONNECTED With Station QA1XYZ\r\0", 35);
+const std::string DISCONNECTED("*** DISCONNECTED From Station QA1XYZ\r\0", 38);
+const std::string RETRYOUT("*** DISCONNECTED RETRYOUT With QA1XYZ\r\0", 39);
+
+TEST(AgwLink, StartsWithRawFramesOnAndTheCallRegistered) {
+    AgwLink link;
+    sim::Tnc tnc(link, "QA1BBS", 0);
+    EXPECT_FALSE(tnc.lines().dsr);  // no modem yet
+    link.connection_up(0);
+    EXPECT_TRUE(tnc.lines().dsr);
+    std::vector<std::string> seen;
+    for (const Frame& f : link.take_output()) seen.push_back(describe(f));
+    EXPECT_EQ(seen, (Frames{"k", "X QA1BBS>"}));
+}
+
+TEST(AgwLink, AnIncomingCallTakesItsPathFromTheSabm) {
+    ModemScript m;
+    m.sabm("QA1ABC", {"QA1DG1", "QA1DG2"});
+    EXPECT_EQ(m.to_modem(), Frames{});  // registered: the modem answers by itself
+    m.modem('C', "QA1ABC", "QA1BBS", CONNECTED_TO_US);
+    EXPECT_EQ(m.shown(), "\r\n*** CONNECTED to QA1ABC VIA QA1DG2,QA1DG1\r\n");
+    EXPECT_TRUE(m.tnc.lines().cd);
+    // Linked: no second caller may be taken by the modem.
+    EXPECT_EQ(m.to_modem(), Frames{"x QA1BBS>"});
+
+    m.modem('d', "QA1ABC", "QA1BBS", std::string("*** DISCONNECTED From Station QA1ABC\r\0", 38));
+    EXPECT_EQ(m.shown(), "*** DISCONNECTED\r\ncmd:");
+    EXPECT_FALSE(m.tnc.lines().cd);
+    EXPECT_EQ(m.to_modem(), Frames{"X QA1BBS>"});
+}
+
+TEST(AgwLink, RefusedCallersGetADmThroughRawFrames) {
+    struct Case {
+        const char* name;
+        bool conok_off;
+        bool linked;
+    };
+    for (const Case c : {Case{"CONOK OFF", true, false}, Case{"already linked", false, true}}) {
+        ModemScript m;
+        if (c.conok_off) m.type("CONOK OFF\r");
+        if (c.linked) m.caller_linked();
+        m.shown();
+        m.to_modem();
+        m.sabm("QA1DEF", {"QA1DG1"});
+        EXPECT_EQ(m.shown(), "\r\n*** connect request: QA1DEF\r\n") << c.name;
+        // DM, F=1: to the caller (C bit clear), from us (C bit set), back
+        // through the digipeater (H bit clear).
+        EXPECT_EQ(m.to_modem(), Frames{"K QA1BBS>QA1DEF [23] \\x00\\xA2\\x82b\\x88\\x8A\\x8C`"
+                                       "\\xA2\\x82b\\x84\\x84\\xA6\\xE0\\xA2\\x82b\\x88\\x8E"
+                                       "ba\\x1F"})
+            << c.name;
+    }
+}
+
+TEST(AgwLink, ACallerTheModemTookWhileTheTncWouldNotIsSentAway) {
+    ModemScript m;
+    m.type("CONOK OFF\r");
+    m.shown();
+    m.to_modem();
+    // The modem accepted before it had the unregister.
+    m.modem('C', "QA1ABC", "QA1BBS", CONNECTED_TO_US);
+    EXPECT_EQ(m.shown(), "\r\n*** connect request: QA1ABC\r\n");
+    EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1ABC"});
+    EXPECT_FALSE(m.tnc.connected());
+    m.modem('d', "QA1ABC", "QA1BBS", std::string("*** DISCONNECTED From Station QA1ABC\r\0", 38));
+    EXPECT_EQ(m.shown(), "");
+}
+
+TEST(AgwLink, OutgoingConnectsAndHowTheyEnd) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* request;
+        char notice;
+        const std::string* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"direct", "C QA1XYZ\r", "C QA1BBS>QA1XYZ", 'C', &CONNECTED_BY_US,
+         "\r\n*** CONNECTED to QA1XYZ\r\n"},
+        {"via", "C QA1XYZ VIA QA1DG1,QA1DG2\r",
+         "v QA1BBS>QA1XYZ [21] \\x02QA1DG1\\x00\\x00\\x00\\x00QA1DG2\\x00\\x00\\x00\\x00", 'C',
+         &CONNECTED_BY_US, "\r\n*** CONNECTED to QA1XYZ VIA QA1DG1,QA1DG2\r\n"},
+        {"busy", "C QA1XYZ\r", "C QA1BBS>QA1XYZ", 'd', &DISCONNECTED,
+         "\r\n*** QA1XYZ busy\r\n*** DISCONNECTED\r\ncmd:"},
+        {"absent", "C QA1XYZ\r", "C QA1BBS>QA1XYZ", 'd', &RETRYOUT,
+         "\r\n*** retry count exceeded\r\n*** DISCONNECTED\r\ncmd:"},
+    };
+    for (const Case& c : cases) {
+        ModemScript m;
+        m.type(c.command);
+        EXPECT_EQ(m.shown(), "") << c.name;  // NEWMODE: converse mode from the command on
+        EXPECT_EQ(m.to_modem(), (Frames{"x QA1BBS>", c.request})) << c.name;
+        m.modem(c.notice, "QA1XYZ", "QA1BBS", *c.text);
+        EXPECT_EQ(m.shown(), c.shown) << c.name;
+    }
+}
+
+TEST(AgwLink, ADisconnectWhileConnectingIsReportedAtOnceAndTheLateLinkEnded) {
+    ModemScript m;
+    m.type("C QA1XYZ\r");
+    m.type("\x03");
+    m.shown();
+    m.to_modem();
+    m.type("D\r");
+    EXPECT_EQ(m.shown(), "\r\n*** DISCONNECTED\r\ncmd:");
+    EXPECT_EQ(m.to_modem(), (Frames{"d QA1BBS>QA1XYZ", "X QA1BBS>"}));
+    // The modem went on trying and got through: the link is ended unseen.
+    m.modem('C', "QA1XYZ", "QA1BBS", CONNECTED_BY_US);
+    m.modem('d', "QA1XYZ", "QA1BBS", DISCONNECTED);
+    EXPECT_EQ(m.shown(), "");
+    EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1XYZ"});
+    EXPECT_FALSE(m.tnc.connected());
+}
+
+TEST(AgwLink, DataIsGatheredToPaclenOrUntilTheHostPauses) {
+    ModemScript m;
+    m.type("PACLEN 100\r");
+    m.caller_linked();
+    auto data_frames = [&m] {
+        Frames r;
+        for (const std::string& f : m.to_modem())
+            if (f[0] == 'D') r.push_back(f);
+        return r;
+    };
+    m.type(std::string(150, 'a'));
+    EXPECT_EQ(data_frames(), Frames{"D QA1BBS>QA1ABC [100] " + std::string(72, 'a') + "..."});
+    m.pass(AgwLink::PACTIME_MS - 20);
+    m.type("b");  // the pause starts again
+    m.pass(AgwLink::PACTIME_MS - 20);
+    EXPECT_EQ(data_frames(), Frames{});
+    m.pass(20);
+    EXPECT_EQ(data_frames(), Frames{"D QA1BBS>QA1ABC [51] " + std::string(50, 'a') + "b"});
+}
+
+TEST(AgwLink, EveryByteValueCrossesBothWays) {
+    ModemScript m;
+    m.caller_linked();
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    m.modem('D', "QA1ABC", "QA1BBS", all);
+    EXPECT_EQ(m.shown(), all);
+    m.type(all);
+    m.pass(AgwLink::PACTIME_MS);
+    std::string sent;
+    for (const Frame& f : m.link.take_output())
+        if (f.kind == 'D') sent += f.data;
+    // A lone 03h is data in transparent mode: only the guarded escape is not.
+    EXPECT_EQ(sent, all);
+}
+
+TEST(AgwLink, ADisconnectWaitsUntilNothingIsOutstanding) {
+    ModemScript m;
+    m.type("PACLEN 10\r");
+    m.caller_linked(/*transparent=*/false);
+    m.type("0123456789");  // a whole packet: sent, and its count asked for
+    m.type("ab\r");
+    EXPECT_EQ(m.to_modem(), (Frames{"D QA1BBS>QA1ABC [10] 0123456789", "Y QA1BBS>QA1ABC"}));
+    m.type(
+        "\x03"
+        "D\r");
+    // What is left goes first; the disconnect waits for the count.
+    EXPECT_EQ(m.to_modem(), (Frames{"D QA1BBS>QA1ABC [3] ab\\r", "Y QA1BBS>QA1ABC"}));
+    m.outstanding(0);  // the answer to the query from before the last data frame
+    EXPECT_EQ(m.to_modem(), Frames{});
+    m.outstanding(1);
+    m.pass(AgwLink::POLL_MS);
+    EXPECT_EQ(m.to_modem(), Frames{"Y QA1BBS>QA1ABC"});
+    m.type("C\r");
+    EXPECT_EQ(m.shown(), "cmd:cmd:Link state is: DISCONNECT in progress\r\ncmd:");
+    m.outstanding(0);
+    EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1ABC"});
+    m.modem('d', "QA1ABC", "QA1BBS", std::string("*** DISCONNECTED From Station QA1ABC\r\0", 38));
+    EXPECT_EQ(m.shown(), "\r\n*** DISCONNECTED\r\n");
+}
+
+TEST(AgwLink, ASecondDisconnectEndsTheLinkAtOnce) {
+    ModemScript m;
+    m.caller_linked();
+    m.type("data");
+    m.pass(1100);
+    m.type("\x03\x03\x03");
+    m.pass(1100);
+    m.type("D\r");
+    m.to_modem();
+    m.type("D\r");
+    EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1ABC"});
+}
+
+TEST(AgwLink, CtsFollowsTheOutstandingCount) {
+    ModemScript m;
+    m.caller_linked();
+    EXPECT_TRUE(m.tnc.lines().cts);
+    m.type(std::string(AgwLink::HOLD_FRAMES * m.tnc.packet_length(), 'x'));
+    EXPECT_FALSE(m.tnc.lines().cts);
+    const Frames sent = m.to_modem();
+    const auto polls = std::count_if(sent.begin(), sent.end(), [](auto& f) { return f[0] == 'Y'; });
+    m.outstanding(3, static_cast<int>(polls));
+    EXPECT_FALSE(m.tnc.lines().cts);
+    m.outstanding(2);
+    EXPECT_TRUE(m.tnc.lines().cts);  // below a quarter of the limit
+}
+
+TEST(AgwLink, TheBeaconIsARawUiFrameWithTheTextAsItIs) {
+    ModemScript m;
+    // Text the modem's unproto request would rewrite: "<0x41>" and a NUL-free
+    // Shift-JIS pair, with the pass character's CR.
+    m.type("BT <QA1BBS SOLA> Mail For:\x16\r <0x41> \x82\xa0\rUNPROTO MAIL VIA QA1DG1\r");
+    m.to_modem();
+    m.type("BEACON EVERY 1\r");
+    EXPECT_EQ(m.to_modem(),
+              Frames{"K QA1BBS>BEACON [58] \\x00\\x84\\x8A\\x82\\x86\\x9E\\x9C\\xE0\\xA2\\x82b\\x84"
+                     "\\x84\\xA6`\\xA2\\x82b\\x88\\x8Eba\\x03\\xF0<QA1BBS SOLA> Mail For:\\r "
+                     "<0x41> \\x82\\xA0"});
+}
+
+TEST(AgwLink, ALostModemEndsTheLinkAndANewConnectionRegistersAgain) {
+    ModemScript m;
+    m.caller_linked();
+    m.link.connection_lost(m.now);
+    m.settle();
+    EXPECT_EQ(m.shown(), "\r\n*** DISCONNECTED\r\ncmd:");
+    EXPECT_FALSE(m.tnc.lines().dsr);
+    EXPECT_EQ(m.to_modem(), Frames{});
+    m.type("C QA1XYZ\r\x03");
+    m.pass(10);
+    EXPECT_EQ(m.shown(), "\r\ncmd:\r\n*** retry count exceeded\r\n*** DISCONNECTED\r\n");
+    m.link.connection_up(m.now);
+    EXPECT_EQ(m.to_modem(), (Frames{"k", "X QA1BBS>"}));
+}
+
+TEST(AgwLink, EndingTheBridgeEndsEveryLinkFirst) {
+    ModemScript m;
+    m.caller_linked();
+    m.link.end_links(m.now);
+    EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1ABC"});
+    EXPECT_TRUE(m.link.has_links());  // until the modem confirms
+    m.modem('d', "QA1ABC", "QA1BBS", std::string("*** DISCONNECTED From Station QA1ABC\r\0", 38));
+    EXPECT_FALSE(m.link.has_links());
+}
+
+}  // namespace
+}  // namespace sola::agw
