@@ -53,7 +53,7 @@ TEST(AgwLink, RefusedCallersGetADmThroughRawFrames) {
     for (const Case c : {Case{"CONOK OFF", true, false}, Case{"already linked", false, true}}) {
         ModemScript m;
         if (c.conok_off) m.type("CONOK OFF\r");
-        if (c.linked) m.caller_linked();
+        if (c.linked) m.caller_linked(/*transparent=*/false);
         m.shown();
         m.to_modem();
         m.sabm("QA1DEF", {"QA1DG1"});
