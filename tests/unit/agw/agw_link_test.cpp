@@ -49,15 +49,17 @@ TEST(AgwLink, RefusedCallersGetADmThroughRawFrames) {
         const char* name;
         bool conok_off;
         bool linked;
+        const char* shown;
     };
-    for (const Case c : {Case{"CONOK OFF", true, false}, Case{"already linked", false, true}}) {
+    for (const Case c : {Case{"CONOK OFF", true, false, "\r\n*** connect request: QA1DEF\r\n"},
+                         Case{"already linked", false, true, "*** connect request: QA1DEF\r\n"}}) {
         ModemScript m;
         if (c.conok_off) m.type("CONOK OFF\r");
         if (c.linked) m.caller_linked(/*transparent=*/false);
         m.shown();
         m.to_modem();
         m.sabm("QA1DEF", {"QA1DG1"});
-        EXPECT_EQ(m.shown(), "\r\n*** connect request: QA1DEF\r\n") << c.name;
+        EXPECT_EQ(m.shown(), c.shown) << c.name;
         // DM, F=1: to the caller (C bit clear), from us (C bit set), back
         // through the digipeater (H bit clear).
         EXPECT_EQ(m.to_modem(), Frames{"K QA1BBS>QA1DEF [23] \\x00\\xA2\\x82b\\x88\\x8A\\x8C`"
