@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "server/session/command_loop.h"
+#include "server/forwarding/sid_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace sola;

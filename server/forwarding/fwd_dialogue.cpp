@@ -15,6 +15,7 @@
 #include "server/forwarding/bid_store.h"
 #include "server/forwarding/fwd_num.h"
 #include "server/forwarding/routing_line.h"
+#include "server/forwarding/sid_line.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
 #include "server/messages/message_sender.h"
@@ -33,11 +34,6 @@ constexpr int MAGENTA = 5;
 std::int32_t value(std::string_view number) {
     std::int32_t v = 0;
     return parse_decimal(number, v) ? v : 0;
-}
-
-bool is_sid(std::string_view line) {
-    return line.size() >= 2 && line.front() == '[' && line.back() == ']' &&
-           line.find("$]") != std::string_view::npos;
 }
 
 // One message to the partner; true when the partner's prompt came after
@@ -63,10 +59,6 @@ bool send_one(const FWDPARTNER& partner, DIRFILE& record, std::string_view top, 
 
 }  // namespace
 
-std::string SIDLINE() {
-    return "[SOLA-" + VERSION + "-FH$]";
-}
-
 std::string FWDSENDLINE(const DIRFILE& record, const FWDPARTNER& partner, bool& dollar) {
     std::string line =
         std::string("S") + (record.SETBOARD == 'P' ? "P" : "B") + " " + record.TOCALL.str();
@@ -84,9 +76,9 @@ bool WAITPROMPT(bool& fbb) {
     std::string line;
     do {
         READLINE(line);
-        if (is_sid(line)) {
-            line = line.substr(line.rfind('-') + 1);
-            fbb = line.find('F') != std::string::npos;
+        if (std::string features; SIDFEATURES(line, features)) {
+            line = features;
+            fbb = OFFERSBATCH(features);
         }
         prompt = !line.empty() && line.back() == '>';
         if (line.find('*') != std::string::npos) LOGOUT();

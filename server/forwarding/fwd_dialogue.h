@@ -13,9 +13,6 @@
 
 namespace sola {
 
-// This BBS's system identifier line.
-std::string SIDLINE();
-
 // The send line of one message: "SP" for private mail, "SB" otherwise;
 // to a batch partner with " @ " + TOBBS + LOCATION and, when TOCALL or
 // TOBBS is no callsign, " $" + MAILBID. At most 60 bytes. dollar tells

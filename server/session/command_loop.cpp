@@ -13,6 +13,7 @@
 #include "server/forwarding/fwd_num.h"
 #include "server/forwarding/fwd_port_dialog.h"
 #include "server/forwarding/incoming_forwarding.h"
+#include "server/forwarding/sid_line.h"
 #include "server/messages/board_summaries.h"
 #include "server/messages/header_edit.h"
 #include "server/messages/killing.h"
@@ -75,7 +76,7 @@ void sid_line(const std::string& line) {
     std::string features;
     if (!SIDFEATURES(line, features)) return;
     FWDRECV[CN] = true;
-    FBBRECV[CN] = features.find('F') != std::string::npos;
+    FBBRECV[CN] = OFFERSBATCH(features);
     if (FBBRECV[CN]) FBBIN();
 }
 
@@ -187,13 +188,6 @@ void dispatch(const std::string& line) {
 }
 
 }  // namespace
-
-bool SIDFEATURES(std::string_view line, std::string& features) {
-    if (line.size() < 3 || line.front() != '[' || !line.ends_with("$]")) return false;
-    const std::size_t dash = line.rfind('-');
-    features = std::string(dash == std::string_view::npos ? line.substr(1) : line.substr(dash + 1));
-    return true;
-}
 
 void COMMANDLOOP() {
     std::string line;

@@ -11,7 +11,7 @@
 #include "common/numbers.h"
 #include "common/soladef.h"
 #include "common/texts.h"
-#include "server/forwarding/fwd_dialogue.h"
+#include "server/forwarding/sid_line.h"
 #include "server/messages/board_counts.h"
 #include "server/messages/message_number.h"
 #include "server/session/users.h"
