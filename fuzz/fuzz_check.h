@@ -26,14 +26,16 @@ inline void require(bool holds, const char* property) {
 // The first write may tidy a damaged record (a length byte past its field,
 // a flag byte other than 0 or 1); after that reading and writing must change
 // nothing, or every rewrite of a record would drift from the one before.
-template <std::size_t SIZE, typename READ, typename WRITE>
+// A record the loader takes (valid) must still be taken once rewritten.
+template <std::size_t SIZE, typename READ, typename WRITE, typename VALID>
 void require_round_trips(const std::uint8_t* data, std::size_t size, READ read, WRITE write,
-                         const char* property) {
+                         VALID valid) {
     for (std::size_t at = 0; at + SIZE <= size; at += SIZE) {
         std::array<std::uint8_t, SIZE> once{}, twice{};
         write(read(data + at), once.data());
         write(read(once.data()), twice.data());
-        require(once == twice, property);
+        require(once == twice, "a record read and written back is unchanged");
+        require(!valid(data + at) || valid(once.data()), "a record taken is taken once rewritten");
     }
 }
 

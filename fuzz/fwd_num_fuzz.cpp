@@ -1,10 +1,10 @@
-// FWD.NUM as it may lie on disk: each 13-byte record read and written back.
+// FWD.NUM as it may lie on disk: each 13-byte record read and written
+// back, and the test by which the loader takes it or leaves it out.
 #include "common/fwdnum_record.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace sola;
-    fuzz::require_round_trips<LAST_SIZE>(data, size, READLAST, WRITELAST,
-                                         "a FWD.NUM record read and written back is unchanged");
+    fuzz::require_round_trips<LAST_SIZE>(data, size, READLAST, WRITELAST, LASTVALID);
     return 0;
 }
