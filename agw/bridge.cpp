@@ -5,16 +5,19 @@
 
 #include <algorithm>
 
+#include "sim/escaped_text.h"
+
 namespace sola::agw {
 
-Bridge::Bridge(const std::vector<TncSpec>& tncs, std::function<void(const std::string&)> log) {
+Bridge::Bridge(const std::vector<TncSpec>& tncs, std::function<void(const std::string&)> log)
+    : log_(std::move(log)) {
     for (const TncSpec& spec : tncs) {
         auto s = std::make_unique<Slot>();
         s->spec = spec;
         s->link = std::make_unique<AgwLink>(spec.radio_port);
-        if (log) {
-            s->link->on_frame = [log, call = spec.call](bool out, const Frame& f) {
-                log(call + (out ? " agw> " : " agw< ") + describe(f));
+        if (log_) {
+            s->link->on_frame = [this, call = spec.call](bool out, const Frame& f) {
+                log_(call + (out ? " agw> " : " agw< ") + describe(f));
             };
         }
         s->tnc = std::make_unique<sim::Tnc>(*s->link, spec.call, sim::now_ms());
@@ -46,7 +49,30 @@ void Bridge::service(Ms now) {
         s->tnc->tick(now);
         s->modem->tick(now);
         s->server->pump(now);
+        log_host(*s);
     }
+}
+
+// The host's side in whole lines (a BBS types a command a byte at a time).
+// The TNC's transcripts are emptied here either way, so that a bridge that
+// runs for months does not keep them.
+void Bridge::log_host(Slot& s) {
+    constexpr std::size_t LONGEST = 256;
+    if (log_) {
+        const auto lines = [&](std::string& pending, const std::string& more, const char* dir) {
+            pending += more;
+            for (std::size_t cr;
+                 (cr = pending.find('\r')) != std::string::npos || pending.size() >= LONGEST;) {
+                std::size_t n = cr == std::string::npos ? LONGEST : cr + 1;
+                if (n < pending.size() && pending[n] == '\n') ++n;
+                log_(s.spec.call + dir + sim::escape_bytes(pending.substr(0, n)));
+                pending.erase(0, n);
+            }
+        };
+        lines(s.from_host, s.tnc->from_host(), " host> ");
+        lines(s.to_host, s.tnc->to_host(), " host< ");
+    }
+    s.tnc->clear_transcripts();
 }
 
 Ms Bridge::deadline() const {

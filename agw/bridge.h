@@ -26,7 +26,8 @@ struct TncSpec {
 
 class Bridge {
   public:
-    // `log` gets one line per AGW frame when set.
+    // `log` gets, when set, one line per AGW frame and one per line the TNC
+    // took from or gave to its host.
     Bridge(const std::vector<TncSpec>& tncs, std::function<void(const std::string&)> log);
     ~Bridge();
 
@@ -45,10 +46,13 @@ class Bridge {
         std::unique_ptr<sim::Tnc> tnc;
         std::unique_ptr<sim::ComPortServer> server;
         std::unique_ptr<ModemConnection> modem;
+        std::string from_host, to_host;  // a line in progress, for the log
     };
+    void log_host(Slot& s);
     void service(Ms now);
     Ms deadline() const;
 
+    std::function<void(const std::string&)> log_;
     std::vector<std::unique_ptr<Slot>> slots_;
 };
 

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -171,8 +173,13 @@ int main(int argc, char** argv) {
 
     while (!g_stop) {
         const double due = start + static_cast<double>(sent_chunks + 1) / 50.0;
-        const int wait_ms = std::max(0, static_cast<int>((due - seconds_now()) * 1000.0));
-        ::poll(fds.data(), fds.size(), wait_ms);
+        // A chunk may last less than a millisecond of the host's time when the
+        // clock runs faster: wait in nanoseconds, never in a busy loop.
+        const double wait = std::max(0.0, due - seconds_now());
+        timespec ts{};
+        ts.tv_sec = static_cast<time_t>(wait);
+        ts.tv_nsec = static_cast<long>((wait - static_cast<double>(ts.tv_sec)) * 1e9);
+        ::ppoll(fds.data(), fds.size(), &ts, nullptr);
         for (Station& s : stations) drain(s);
         const auto owed = static_cast<std::uint64_t>((seconds_now() - start) * 50.0);
         // After a stall (a stopped process), catch up by a second at most.

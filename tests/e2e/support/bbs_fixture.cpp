@@ -66,7 +66,7 @@ std::string BbsFixture::tnc_call(int port) const {
 void BbsFixture::prepare() {
     if (prepared_) return;
     prepared_ = true;
-    if (!options_.shared_sim) {
+    if (!options_.shared_sim && options_.devices.empty()) {
         TncSim::Options so;
         for (int p = 1; p <= options_.ports; ++p) so.tncs.push_back(tnc_call(p));
         so.faster = options_.faster;
@@ -77,7 +77,9 @@ void BbsFixture::prepare() {
                          "\r\nNAME Fixture BBS\r\nSYS QA9SYS\r\n"
                          "DAT dat/\r\nMSG msg/\r\nTNC tnc/\r\nHLP hlp/\r\n";
     for (int p = 1; p <= options_.ports; ++p) {
-        config += "DEVICE" + std::to_string(p) + " " + sim().device(tnc_call(p)) + "\r\n";
+        const std::string device =
+            options_.devices.empty() ? sim().device(tnc_call(p)) : options_.devices.at(p - 1);
+        config += "DEVICE" + std::to_string(p) + " " + device + "\r\n";
     }
     for (const std::string& line : options_.config) config += line + "\r\n";
     dir_.write("CONFIG.BBS", config);
@@ -131,6 +133,7 @@ std::string BbsFixture::tnc_received(int port) {
 }
 
 bool BbsFixture::tnc_wait(int port, std::string_view text, int timeout_ms) {
+    if (options_.tnc_wait) return options_.tnc_wait(port, text, timeout_ms);
     // tncsim counts the wait on its own clock, which may run faster.
     const std::string answer =
         sim().control("WAITBBS " + tnc_call(port) + " " +

@@ -5,6 +5,7 @@
 // caller port as a person would.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ struct BbsOptions {
     // Several BBSs on one air: a tncsim that already simulates this BBS's
     // TNCs (see network_tncs), used instead of one of its own.
     TncSim* shared_sim = nullptr;
+    // TNCs that are not tncsim's (the TNC-2 bridge on a software modem): the
+    // DEVICE value of each port, and how to wait until port n's TNC has
+    // received a text from the server.
+    std::vector<std::string> devices;
+    std::function<bool(int port, std::string_view text, int timeout_ms)> tnc_wait;
 };
 
 // The TNC names of BBSs sharing one tncsim: each call with ports TNCs.

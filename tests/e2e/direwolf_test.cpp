@@ -1,0 +1,116 @@
+// The BBS and the TNC-2 bridge on a real software modem: two Direwolf
+// instances linked by the audio relay, the BBS behind the bridge on the
+// first, and a caller that is an application on the second, all on a clock
+// twenty times as fast. Skipped where Direwolf is not installed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "sim/escaped_text.h"
+#include "support/bbs_fixture.h"
+#include "support/direwolf_air.h"
+#include "support/tncsim_client.h"
+
+namespace sola::e2e {
+namespace {
+
+constexpr int FASTER = 20;
+constexpr int WAIT_MS = 30000;
+const std::string PROMPT = " >\r";
+
+class OverDirewolf : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!direwolf_installed())
+            GTEST_SKIP() << "direwolf is not installed; scripts/install-deps installs it";
+    }
+};
+
+// The bytes a BBS line keeps: everything from 1Bh up.
+std::string every_line_byte() {
+    std::string s;
+    for (int b = 0x1B; b <= 0xFF; ++b) s += static_cast<char>(b);
+    return s;
+}
+
+// The bridge's log, kept when SOLA_DIREWOLF_TRANSCRIPT names a file.
+void keep_transcript(const std::string& name, const std::string& text) {
+    if (const char* path = std::getenv("SOLA_DIREWOLF_TRANSCRIPT")) {
+        std::ofstream(std::string(path) + "." + name, std::ios::binary) << text;
+    }
+}
+
+BbsOptions bridged_bbs(TncBridge& bridge) {
+    BbsOptions o;
+    o.faster = FASTER;
+    o.devices = {bridge.device("QA9BBS-1")};
+    o.tnc_wait = [&bridge](int, std::string_view text, int ms) {
+        return bridge.wait_log(sim::escape_bytes(text), ms);
+    };
+    return o;
+}
+
+TEST_F(OverDirewolf, ACallerPostsReadsAndLogsOutAndHearsTheMailBeacon) {
+    DirewolfAir air({.modems = {"QA9DWA", "QA9DWB"}, .faster = FASTER});
+    TncBridge bridge(air.agw_port(0), {"QA9BBS-1"}, FASTER);
+    BbsFixture bbs(bridged_bbs(bridge));
+    bbs.dir().write("tnc/start.tnc", "ECHO OFF\r\nBEACON EVERY 6\r\n");
+    bbs.start();
+    AgwStation caller(air.agw_port(1), "QA1ABC");
+    caller.hear_raw_frames();
+    const std::string notice = caller.connect("QA9BBS-1", WAIT_MS);
+    ASSERT_NE(notice.find("CONNECTED With Station QA9BBS-1"), std::string::npos)
+        << notice << air.log(0);
+    ASSERT_TRUE(caller.wait_for(PROMPT, WAIT_MS)) << caller.received() << bridge.log();
+
+    const std::string japanese = sjis("日本語の本文です");
+    const std::string binary = every_line_byte();
+    caller.send("SB ALL\r");
+    ASSERT_TRUE(caller.wait_for("Subject:\r", WAIT_MS)) << caller.received();
+    caller.send(sjis("試験") + "\r");
+    ASSERT_TRUE(caller.wait_for("Pse Message #", WAIT_MS)) << caller.received();
+    caller.send(japanese + "\r" + binary + "\r/EX\r");
+    ASSERT_TRUE(caller.wait_for(PROMPT, WAIT_MS, caller.received().size())) << caller.received();
+    const std::string& r = caller.received();
+    const std::size_t at = r.find("Pse Message #") + 13;
+    const std::string number = r.substr(at, r.find('\r', at) - at);
+
+    const std::size_t read_from = caller.received().size();
+    caller.send("R " + number + "\r");
+    ASSERT_TRUE(caller.wait_for(japanese + "\r" + binary + "\r", WAIT_MS, read_from))
+        << sim::escape_bytes(caller.received().substr(read_from));
+
+    caller.send("B\r");
+    EXPECT_NE(caller.wait_disconnected(WAIT_MS).find("DISCONNECTED"), std::string::npos);
+    // The beacon that BT renewed at the logout, as a UI frame with its CR.
+    EXPECT_TRUE(caller.wait_heard("\x03\xF0<QA9BBS SOLA> Mail For:\r none", WAIT_MS))
+        << bridge.log();
+    keep_transcript("caller", sim::escape_bytes(caller.received()) + "\n" + bridge.log());
+}
+
+TEST_F(OverDirewolf, TheBridgeRefusesCallsReportsAnAbsentStationAndBeacons) {
+    DirewolfAir air({.modems = {"QA9DWA", "QA9DWB"}, .faster = FASTER});
+    TncBridge bridge(air.agw_port(0), {"QA9BBS-1"}, FASTER);
+    TcpLink host(bridge.port("QA9BBS-1"));
+    host.send("ECHO OFF\rCONOK OFF\r");
+    ASSERT_TRUE(bridge.wait_log("agw> x QA9BBS-1>", WAIT_MS)) << bridge.log();
+
+    AgwStation caller(air.agw_port(1), "QA1ABC");
+    caller.hear_raw_frames();
+    // The DM: the modem reports a refused connect as a disconnect.
+    EXPECT_NE(caller.connect("QA9BBS-1", WAIT_MS).find("DISCONNECTED From Station QA9BBS-1"),
+              std::string::npos)
+        << bridge.log();
+    EXPECT_TRUE(host.wait_for("*** connect request: QA1ABC", WAIT_MS)) << host.received();
+
+    host.send("C QA9NOB\r");
+    EXPECT_TRUE(host.wait_for("*** retry count exceeded", 4 * WAIT_MS)) << host.received();
+
+    host.send("\x03");
+    host.send("BT hello\x16\r<0x41>\rBEACON EVERY 6\r");
+    EXPECT_TRUE(caller.wait_heard("\x03\xF0hello\r<0x41>", WAIT_MS)) << bridge.log();
+}
+
+}  // namespace
+}  // namespace sola::e2e
