@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/dates.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
+#include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
 #include "server/tnc/channel_routines.h"
 
@@ -81,23 +82,35 @@ bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number) {
     return !dup;
 }
 
-void BIDAPPEND(const BIDSTR& bid) {
-    if (bid.empty()) return;  // a line without one would match every empty proposal
-    RSHOLD();                 // the TNC must not send while the disk is written
+bool BIDAPPEND(const BIDSTR& bid) {
+    if (bid.empty()) return true;  // a line without one would match every empty proposal
+    RSHOLD();                      // the TNC must not send while the disk is written
     while (anylocked()) {
         WAITING();
         NEXTTASK();
     }
     const std::string path = bidfile();
     std::FILE* f = platform::open_file(path, "a+b");
-    if (!f) platform::fatal_file_error("opening", path, errno);
-    // A last line without its end (a file edited by hand, a torn write)
-    // would take the new identifier as the rest of its own.
-    std::string line = endsopen(f) ? "\r\n" : "";
-    line += TODAYSTR() + " " + bid + "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fclose(f) != 0)
-        platform::fatal_file_error("writing", path, errno);
+    int err = f ? 0 : errno;
+    if (f) {
+        // A last line without its end (a file edited by hand, a torn write)
+        // would take the new identifier as the rest of its own.
+        std::string line = endsopen(f) ? "\r\n" : "";
+        const long size = std::ftell(f);
+        line += TODAYSTR() + " " + bid + "\r\n";
+        if (std::fwrite(line.data(), 1, line.size(), f) != line.size() || std::fflush(f) != 0)
+            err = errno;
+        if (std::fclose(f) != 0 && err == 0) err = errno;
+        // What went in part is taken back: no torn line is left.
+        if (err != 0 && size >= 0) {
+            std::error_code ignored;
+            std::filesystem::resize_file(platform::find_path(path), std::uintmax_t(size), ignored);
+        }
+    }
+    if (err != 0) WRITEFAULT(path, err);
     RSRELEASE();
+    errno = err;
+    return err == 0;
 }
 
 std::string BIDDUPS(int port, std::string answer) {

@@ -23,8 +23,9 @@ BIDSTR BIDOFRECORD(const DIRFILE& record);
 // For a posting's send line: bid becomes the identifier after " $" (or the
 // default one); false when FWD.BID already holds it.
 bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number);
-// Files an identifier with today's date.
-void BIDAPPEND(const BIDSTR& bid);
+// Files an identifier with today's date. False, with errno set, FWD.BID as
+// it was and the console told, when the write failed.
+bool BIDAPPEND(const BIDSTR& bid);
 // The duplicate screen of a batch on port: "+" letters of answer become "="
 // (arriving elsewhere, or later in the batch) or "-" (already stored).
 std::string BIDDUPS(int port, std::string answer);

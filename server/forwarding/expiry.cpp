@@ -207,7 +207,12 @@ void EXPIRE() {
             if (READDIR(number, r)) {
                 r.KILLFLAG = true;
                 r.DUSE = false;
-                WRITEDIR(r, number);
+                // A slot the disk would not free keeps its file, for the
+                // next run to try again.
+                if (!WRITEDIR(r, number)) {
+                    NEXTTASK();
+                    continue;
+                }
                 say("k: " + number + " " + std::string(1, r.SETBOARD) + " " + r.RDATE + " " +
                         r.TOCALL + "@" + r.TOBBS + "<" + r.FROMCALL + " " + r.SUBJECT,
                     YELLOW);

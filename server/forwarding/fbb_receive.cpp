@@ -12,6 +12,7 @@
 #include "common/dates.h"
 #include "common/numbers.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/bid_store.h"
 #include "server/forwarding/fwd_hangup.h"
@@ -150,8 +151,12 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
             r.SUBJECT = subject;
             if (subject.find("*** DISCONNECTED") != std::string::npos) CONN[cn] = false;
             if (timedout()) break;
-            // Without a free number the text is still read, and dropped.
-            received[k] = LINKON() && GETMAILTEXT(r, true, r.FILEPATH) && r.MAILNUMBER != "-1";
+            // Without a free number (or one the disk let us take) the text
+            // is still read, and dropped.
+            int diskerr = 0;
+            received[k] = LINKON() && GETMAILTEXT(r, true, r.FILEPATH, diskerr) &&
+                          r.MAILNUMBER != "-1" && !r.MAILNUMBER.empty();
+            if (r.MAILNUMBER == "-1" || r.MAILNUMBER.empty()) platform::remove_file(r.FILEPATH);
             if (timedout()) break;
         }
 
@@ -161,14 +166,25 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
             const std::string temp = r.FILEPATH;
             const std::string final = MSGFILEPATH(r.MAILNUMBER);
             if (final.empty()) continue;  // all 27 names of the number are taken
-            PUTMAILFILE(temp, final, r, true);
+            // A message the disk refuses is dropped whole; the console has
+            // been told, and its identifier stays unfiled for a later offer.
+            if (!PUTMAILFILE(temp, final, r, true)) continue;
             r.KILLFLAG = false;
             r.DUSE = true;
             r.FILEPATH = final;
             r.FWDFLAG = r.TOBBS != BBS_CALL.view();
             r.READFLAG = false;
-            WRITEDIR(r, r.MAILNUMBER);
-            BIDAPPEND(r.MAILBID);
+            if (!WRITEDIR(r, r.MAILNUMBER)) {
+                platform::remove_file(final);
+                continue;
+            }
+            if (!BIDAPPEND(r.MAILBID)) {
+                r.KILLFLAG = true;
+                r.DUSE = false;
+                WRITEDIR(r, r.MAILNUMBER);  // in place: takes no new space
+                platform::remove_file(final);
+                continue;
+            }
             REMAKENUMBER[cn] = r.MAILNUMBER;
             SETBOARDS(1);
         }

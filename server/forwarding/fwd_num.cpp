@@ -11,7 +11,6 @@
 #include "common/fwdnum_record.h"
 #include "common/numbers.h"
 #include "common/texts.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 #include "server/core/file_faults.h"
 #include "server/tnc/line_protocol.h"
@@ -85,7 +84,10 @@ void PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
     const std::int32_t i = FWDNUMINDEX(rec.CALL);
     std::FILE* f = platform::open_file(path, "r+b");
     if (!f && i < 0) f = platform::open_file(path, "w+b");
-    if (!f) platform::fatal_file_error("opening", path, errno);
+    if (!f) {
+        WRITEFAULT(path, errno);
+        return;
+    }
     long at = static_cast<long>(i) * static_cast<long>(LAST_SIZE);
     if (i < 0) {
         // A new record goes after the last whole one, so a torn tail left
@@ -93,13 +95,13 @@ void PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
         std::fseek(f, 0, SEEK_END);
         at = std::ftell(f) / static_cast<long>(LAST_SIZE) * static_cast<long>(LAST_SIZE);
     }
+    int err = 0;
     if (std::fseek(f, at, SEEK_SET) != 0 || std::fwrite(buf, 1, LAST_SIZE, f) != LAST_SIZE ||
-        std::fflush(f) != 0) {
-        const int err = errno;
-        std::fclose(f);
-        platform::fatal_file_error("writing", path, err);
-    }
-    std::fclose(f);
+        std::fflush(f) != 0)
+        err = errno;
+    if (std::fclose(f) != 0 && err == 0) err = errno;
+    // The partner keeps its old number: its messages are offered again.
+    if (err != 0) WRITEFAULT(path, err);
 }
 
 void FWDNUMCMD(std::string_view text) {

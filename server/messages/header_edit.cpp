@@ -3,10 +3,12 @@
 // way again, so even an edit that changed nothing offers it to forwarding.
 #include "server/messages/header_edit.h"
 
+#include <cerrno>
 #include <string>
 
 #include "common/case.h"
 #include "common/soladef.h"
+#include "server/core/file_faults.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
 #include "server/tnc/channel_routines.h"
@@ -74,7 +76,7 @@ void EDITMAIL(std::string_view argument) {
         line = UPPERCASE(line);
     } while (EDITCOMMAND(record, line));
     record.FWDFLAG = true;
-    WRITEDIR(record, number);
+    if (!WRITEDIR(record, number)) SENDLINE(NOTSAVED(errno));
 }
 
 }  // namespace sola

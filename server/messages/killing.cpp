@@ -2,11 +2,13 @@
 // outgoing forwarding, where it would read as part of the exchange.
 #include "server/messages/killing.h"
 
+#include <cerrno>
 #include <string>
 
 #include "common/case.h"
 #include "common/soladef.h"
 #include "common/texts.h"
+#include "server/core/file_faults.h"
 #include "server/messages/message_access.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
@@ -29,8 +31,7 @@ void KILLMAIL(std::string_view argument) {
         reply += TEXT(T::READ_NOT_FOUND);
     } else if (READDIR(number, record) && MAYSEE(record)) {
         record.KILLFLAG = true;
-        WRITEDIR(record, number);
-        reply += TEXT(T::KILL_DONE);
+        reply = WRITEDIR(record, number) ? reply + TEXT(T::KILL_DONE) : NOTSAVED(errno);
     } else {
         reply += TEXT(T::KILL_REFUSED);
     }

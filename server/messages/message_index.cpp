@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "common/numbers.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 #include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
@@ -264,50 +264,57 @@ bool READDIR(std::string_view number, DIRFILE& record) {
     return found;
 }
 
-void WRITEDIR(const DIRFILE& record, std::string_view number) {
+bool WRITEDIR(const DIRFILE& record, std::string_view number) {
     RSHOLD();  // the TNC must not send while the disk is written
     const std::string path = dirfile();
     std::FILE* f = platform::open_file(path, "r+b");
     const bool existed = f != nullptr;
 
+    // Where the record goes; the index learns of it only once it is there.
     Node node = findnode(number);
     std::int32_t position = 0;
-    if (node != MSGINDEX.end()) {
+    const bool reuse = node == MSGINDEX.end() && !FREESLOTS.empty();
+    const bool append = node == MSGINDEX.end() && !reuse;
+    if (reuse) node = FREESLOTS.begin()->second;
+    if (!append) {
         position = node->FSEEK;
-    } else if (!FREESLOTS.empty()) {
-        node = FREESLOTS.begin()->second;
-        untrack(node);
-        node->FNUMBER = number;
-        node->FUSE = true;
-        node->FBOARD = record.SETBOARD;
-        node->FWRITE = record.RDATE + record.RTIME.view();
-        node->FKILL = record.KILLFLAG;
-        track(node);
-        position = node->FSEEK;
-    } else {
-        if (existed && std::fseek(f, 0, SEEK_END) == 0)
-            position = static_cast<std::int32_t>(std::ftell(f) / DIRFILE_SIZE);
-        node = insertnode(record, position);
+    } else if (existed && std::fseek(f, 0, SEEK_END) == 0) {
+        position = static_cast<std::int32_t>(std::ftell(f) / DIRFILE_SIZE);
     }
 
     if (!existed) f = platform::open_file(path, "w+b");
-    if (!f) platform::fatal_file_error("opening", path, errno);
-    std::uint8_t buf[DIRFILE_SIZE];
-    WRITEDIRFILE(record, buf);
-    if (std::fseek(f, static_cast<long>(position) * DIRFILE_SIZE, SEEK_SET) != 0 ||
-        std::fwrite(buf, DIRFILE_SIZE, 1, f) != 1 || std::fflush(f) != 0) {
-        const int err = errno;
-        std::fclose(f);
-        platform::fatal_file_error("writing", path, err);
+    int err = f ? 0 : errno;
+    if (f) {
+        std::uint8_t buf[DIRFILE_SIZE];
+        WRITEDIRFILE(record, buf);
+        if (std::fseek(f, static_cast<long>(position) * DIRFILE_SIZE, SEEK_SET) != 0 ||
+            std::fwrite(buf, DIRFILE_SIZE, 1, f) != 1 || std::fflush(f) != 0)
+            err = errno;
+        if (std::fclose(f) != 0 && err == 0) err = errno;
     }
-    if (std::fclose(f) != 0) platform::fatal_file_error("writing", path, errno);
+    if (err != 0) {
+        // A record appended in part is taken back, so that no torn record
+        // is left at the end.
+        if (append && existed) {
+            std::error_code ignored;
+            std::filesystem::resize_file(platform::find_path(path),
+                                         std::uintmax_t(position) * DIRFILE_SIZE, ignored);
+        }
+        WRITEFAULT(path, err);
+        RSRELEASE();
+        errno = err;
+        return false;
+    }
 
+    if (append) node = insertnode(record, position);
     untrack(node);
+    if (reuse) node->FNUMBER = number;
     copyfields(*node, record);
     track(node);
 
     NEXTTASK();
     RSRELEASE();
+    return true;
 }
 
 }  // namespace sola

@@ -31,7 +31,9 @@ bool NUMBERINUSE(std::int32_t n);
 // Reads the record of number; true when it exists and is in use. Yields.
 bool READDIR(std::string_view number, DIRFILE& record);
 // Stores the record under number: in its own slot, else in the free slot
-// with the lowest number, else appended. Yields after the write.
-void WRITEDIR(const DIRFILE& record, std::string_view number);
+// with the lowest number, else appended. Yields after the write. False,
+// with errno set, the index unchanged and the console told, when the
+// write failed.
+bool WRITEDIR(const DIRFILE& record, std::string_view number);
 
 }  // namespace sola

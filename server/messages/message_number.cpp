@@ -4,13 +4,14 @@
 // replaces the whole file in one step, so a crash never leaves it empty.
 #include "server/messages/message_number.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "common/numbers.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
+#include "server/core/file_faults.h"
 #include "server/messages/index_state.h"
 #include "server/messages/message_index.h"
 
@@ -46,15 +47,17 @@ NumFile readnum(std::int32_t& n) {
     return NumFile::Read;
 }
 
-void writenum(std::string_view bytes) {
-    if (!platform::replace_file(numfile(), bytes))
-        platform::fatal_file_error("writing", numfile(), errno);
+// False, with errno set and the old file in place, when it failed.
+bool writenum(std::string_view bytes) {
+    if (platform::replace_file(numfile(), bytes)) return true;
+    WRITEFAULT(numfile(), errno);
+    return false;
 }
 
-void writenum5(std::int32_t n) {
+bool writenum5(std::int32_t n) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%5d\r\n", static_cast<int>(n));
-    writenum(buf);
+    return writenum(buf);
 }
 
 std::int32_t after(std::int32_t n) {
@@ -92,7 +95,7 @@ NUMSTR TAKENUMBER() {
         if (++tries == TOPNUMBER) return "-1";
         n = after(n);
     }
-    writenum5(after(n));
+    if (!writenum5(after(n))) return "";
     MAXIMAMNUMBER = n;
     return std::to_string(n);
 }
@@ -101,15 +104,14 @@ void RETURNNUMBER() {
     std::int32_t n = 0;
     // Missing or unreadable: there is nothing sensible to step back from.
     if (readnum(n) != NumFile::Read) return;
-    writenum5(n - 1 < 1 ? 1 : n - 1);
-    --MAXIMAMNUMBER;
+    if (writenum5(n - 1 < 1 ? 1 : n - 1)) --MAXIMAMNUMBER;
 }
 
 void PUTMAILNUMBER(std::string_view text) {
     const NUMSTR n = SETNUMBER(text);
     std::int32_t v = 0;
     if (n == "-1" || !parse_decimal(n, v) || v <= MAXIMAMNUMBER) return;
-    writenum(n.view());
+    writenum(n.view());  // a failure has been told on the console
 }
 
 NUMSTR HIGHNUMBER() {

@@ -13,7 +13,8 @@ namespace sola {
 NUMSTR SETNUMBER(std::string_view text);
 
 // The next number. Numbers a message in use still holds are skipped, so a
-// wrapped counter never lands on a stored message; "-1" when all are held.
+// wrapped counter never lands on a stored message; "-1" when all are held,
+// empty (errno set, the console told) when SOLA.NUM could not be written.
 NUMSTR TAKENUMBER();
 // Gives the number just taken back after a refused posting.
 void RETURNNUMBER();

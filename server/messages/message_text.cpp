@@ -6,14 +6,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "common/case.h"
 #include "common/dates.h"
 #include "common/soladef.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/replace_file.h"
 #include "platform/text_lines.h"
+#include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
 #include "server/messages/input_wait.h"
 #include "server/messages/message_file.h"
@@ -31,16 +32,42 @@ constexpr char BS = 0x08;
 constexpr char CTRLZ = 0x1A;
 constexpr std::size_t LINEMAX = 254;
 
-std::FILE* create(std::string_view path) {
-    std::FILE* f = platform::open_file(path, "wb");
-    if (!f) platform::fatal_file_error("creating", path, errno);
-    return f;
-}
+// The file a text is written to. After the first failed write, or once
+// the data drive is down to its reserve, nothing more is written: err says
+// why, the console has been told, and the file is to be removed.
+struct TextFile {
+    std::string path;
+    std::FILE* f = nullptr;
+    int err = 0;
 
-void put(std::FILE* f, std::string_view bytes, std::string_view path) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        platform::fatal_file_error("writing", path, errno);
-}
+    explicit TextFile(std::string_view p) : path(p), f(platform::open_file(p, "wb")) {
+        if (!f) fail(errno);
+    }
+    void fail(int e) {
+        err = e;
+        WRITEFAULT(path, e);
+    }
+    // Whether bytes more may be written while the reserve stays free.
+    bool room(std::size_t bytes) {
+        if (err != 0) return false;
+        if (ROOMFOR(static_cast<std::int64_t>(bytes))) return true;
+        err = ENOSPC;
+        FILEFAULT(path + ": the data drive is down to its reserve of " +
+                  std::to_string(DISKRESERVEKB) + " KB free (DISKRESERVE); the text is not saved");
+        return false;
+    }
+    void put(std::string_view bytes) {
+        if (err != 0) return;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) fail(errno);
+    }
+    // Closes the file; false, with the file removed, when anything failed.
+    bool close() {
+        if (f && std::fclose(f) != 0 && err == 0) fail(errno);
+        f = nullptr;
+        if (err != 0) platform::remove_file(path);
+        return err == 0;
+    }
+};
 
 // Backspace in a text line: the last byte, or both bytes of a two-byte
 // character; the monitor then takes back its second column as well.
@@ -100,10 +127,13 @@ std::string PATHPIECE(std::size_t k, std::string_view line) {
     return {};
 }
 
-bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname) {
+bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname, int& diskerr) {
     record.FWDPATH.clear();
-    std::FILE* f = create(tempname);
-    if (!fwdmode && !PMB) put(f, PLAINHEADER(record), tempname);
+    TextFile file(tempname);
+    if (!fwdmode && !PMB) {
+        const std::string header = PLAINHEADER(record);
+        if (file.room(header.size())) file.put(header);
+    }
 
     bool end = false;
     bool ctrlz = false;
@@ -111,6 +141,7 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname) {
     bool timedout = false;
     while (!end && !timedout && LINKON()) {
         std::string line;
+        file.room(LINEMAX + 1);
         for (;;) {
             const INPUTWAIT w = WAITINPUT();
             if (w == INPUTWAIT::TIMEDOUT) {
@@ -124,7 +155,7 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname) {
             const char c = READCHAR(true);
             if (c == CTRLZ) ctrlz = true;
             if (fwdmode && !ctrlz)
-                put(f, c == CR ? std::string_view("\r\n") : std::string_view(&c, 1), tempname);
+                file.put(c == CR ? std::string_view("\r\n") : std::string_view(&c, 1));
             if (c == BS) {
                 backspace(line);
             } else if (c != LF || fwdmode) {
@@ -142,40 +173,60 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname) {
         }
         leading = leading && line.size() >= 3 && line.starts_with("R:");
         if (LINKON()) {
-            if (!end && !fwdmode) put(f, line.ends_with(CR) ? line + '\n' : line, tempname);
+            if (!end && !fwdmode) file.put(line.ends_with(CR) ? line + '\n' : line);
             if (leading) READRLINE(record, nocr(line));
         } else {
             LOGOUT();
         }
     }
-    if (CN == 0) put(f, FOOTER(), tempname);
-    if (std::fclose(f) != 0) platform::fatal_file_error("writing", tempname, errno);
-    if (end) {
+    if (CN == 0) {
+        const std::string footer = FOOTER();
+        if (file.room(footer.size())) file.put(footer);
+    }
+    const bool saved = file.close();
+    diskerr = file.err;
+    if (end && saved) {
         record.SIZE = FILESIZETEXT(tempname).view();
     } else {
         record.DUSE = false;
     }
-    return end && !timedout && LINKON();
+    return end && saved && !timedout && LINKON();
 }
 
-void PUTMAILFILE(std::string_view tempname, std::string_view finalname, const DIRFILE& r,
+bool PUTTEXTFILE(std::string_view path, std::string_view bytes, int& diskerr) {
+    TextFile file(path);
+    if (file.room(bytes.size())) file.put(bytes);
+    const bool saved = file.close();
+    diskerr = file.err;
+    return saved;
+}
+
+bool PUTMAILFILE(std::string_view tempname, std::string_view finalname, const DIRFILE& r,
                  bool fwdmode) {
+    const auto failed = [&](int err) {
+        platform::remove_file(tempname);
+        errno = err;
+        return false;
+    };
     if (!PMB) {
         const std::string from = platform::find_path(tempname);
         const std::string to = platform::find_path(finalname);
-        if (std::rename(from.c_str(), to.c_str()) != 0)
-            platform::fatal_file_error("renaming", tempname, errno);
-        return;
+        if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+        const int err = errno;
+        WRITEFAULT(finalname, err);
+        return failed(err);
     }
     std::string text;
-    if (std::FILE* in = platform::open_file(tempname, "rb")) {
-        char buf[8192];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
-        std::fclose(in);
-    } else {
-        platform::fatal_file_error("opening", tempname, errno);
+    std::FILE* in = platform::open_file(tempname, "rb");
+    if (!in) {
+        const int err = errno;
+        FILEFAULT("reading " + std::string(tempname) + ": " + std::strerror(err));
+        return failed(err);
     }
+    char buf[8192];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+    std::fclose(in);
 
     std::string posted = "PostedSOLA: " + SHOWDATE(r.ODATE + r.OTIME.view()) + " by SOLA";
     std::string id = "Message-ID:<" + r.MAILNUMBER.str() + "_" + BBS_CALL.str() + ">";
@@ -204,10 +255,11 @@ void PUTMAILFILE(std::string_view tempname, std::string_view finalname, const DI
     out += crlf(path);
     out.append(text, at);
 
-    std::FILE* f = create(finalname);
-    put(f, out, finalname);
-    if (std::fclose(f) != 0) platform::fatal_file_error("writing", finalname, errno);
+    TextFile file(finalname);
+    file.put(out);
+    if (!file.close()) return failed(file.err);
     platform::remove_file(tempname);
+    return true;
 }
 
 }  // namespace sola

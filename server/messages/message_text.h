@@ -37,13 +37,23 @@ std::string TEMPFILEPATH(std::string_view number);
 // Clears FWDPATH first and reads the leading routing lines into the record;
 // sets SIZE when the end was seen, else clears DUSE in the record. In
 // fwdmode nothing goes to the partner but the time-out notice. True when
-// the end was seen and the link is still up.
-bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname);
+// the end was seen, the text saved and the link is still up.
+// A text the disk cannot take (a write failed, or the data drive came down
+// to its reserve) is still read to its end, so that its lines are not
+// taken for commands, but not saved: the temporary file is removed and
+// diskerr tells why (ENOSPC for the reserve); otherwise diskerr is 0.
+bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname, int& diskerr);
+
+// Writes bytes as the whole of path, as a received text is written: false,
+// with the file removed, the console told and diskerr set, when the disk
+// cannot take it.
+bool PUTTEXTFILE(std::string_view path, std::string_view bytes, int& diskerr);
 
 // Makes finalname from tempname and leaves no temporary file behind: moved
 // as it is with PMB off, rewritten in the mail-box layout with PMB on.
-// fwdmode: the message came from a forwarding partner.
-void PUTMAILFILE(std::string_view tempname, std::string_view finalname, const DIRFILE& record,
+// fwdmode: the message came from a forwarding partner. False, with errno
+// set, neither file left and the console told, when the disk failed.
+bool PUTMAILFILE(std::string_view tempname, std::string_view finalname, const DIRFILE& record,
                  bool fwdmode);
 
 // The four lines of the plain header, each ended by CR LF.

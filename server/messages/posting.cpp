@@ -1,7 +1,9 @@
 // POSTMAIL reserves the number at once with a killed record, before its
 // first yield, so that a second task posting at the same moment gets
 // another number and slot. Only a text that arrived whole becomes a live
-// message; otherwise the killed reservation stays for expiry to purge.
+// message; otherwise the killed reservation stays for expiry to purge. A
+// posting the disk cannot take leaves nothing: no file, no record in use,
+// its number given back, and the caller told.
 #include "server/messages/posting.h"
 
 #include <cerrno>
@@ -11,9 +13,10 @@
 #include "common/case.h"
 #include "common/dates.h"
 #include "common/soladef.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/replace_file.h"
 #include "platform/text_lines.h"
+#include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/bid_store.h"
 #include "server/messages/board_rules.h"
@@ -42,7 +45,7 @@ std::string basename(std::string_view path) {
 
 // The console's upload: the file's first line is the subject, the rest the
 // text, below the plain header (which the mail-box layout keeps as well).
-bool upload(std::string_view line, DIRFILE& record, const std::string& tempname) {
+bool upload(std::string_view line, DIRFILE& record, const std::string& tempname, int& diskerr) {
     const std::string name = UPLOADNAME(line);
     const std::string upper = UPPERCASE(name);
     if (upper.ends_with(".COM") || upper.ends_with(".EXE") || !FILEEXIST(name)) {
@@ -64,9 +67,7 @@ bool upload(std::string_view line, DIRFILE& record, const std::string& tempname)
         if (++count % UPLOAD_YIELD_LINES == 0) NEXTTASK();
     }
     body += FOOTER();
-    std::FILE* f = platform::open_file(tempname, "wb");
-    if (!f || std::fwrite(body.data(), 1, body.size(), f) != body.size() || std::fclose(f) != 0)
-        platform::fatal_file_error("writing", tempname, errno);
+    if (!PUTTEXTFILE(tempname, body, diskerr)) return false;
     CRTOUTLN("Read complete form " + name, GREEN);
     record.SIZE = FILESIZETEXT(tempname).view();
     record.FWDPATH.clear();
@@ -107,6 +108,10 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
         SENDLINE("NO - Message base full");
         return;
     }
+    if (number.empty()) {  // SOLA.NUM could not be written
+        SENDLINE(NOTSAVED(errno));
+        return;
+    }
     REMAKENUMBER[CN] = number;
     const std::string tempname = TEMPFILEPATH(number);
 
@@ -121,13 +126,19 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
     record.SMARK2 = 1;
     record.SETBOARD = line[0] == 'P' ? 'P' : DEFBOARD;
     SPLITSEND(caller, line, record);
-    WRITEDIR(record, number);
+    if (!WRITEDIR(record, number)) {
+        const int err = errno;
+        RETURNNUMBER();
+        SENDLINE(NOTSAVED(err));
+        return;
+    }
     record.ODATE = TODAYSTR();
     record.OTIME = NOWSTR();
 
     bool posted = false;
+    int diskerr = 0;
     if (upload_form) {
-        posted = upload(line, record, tempname);
+        posted = upload(line, record, tempname, diskerr);
     } else {
         BIDSTR bid;
         if (!BIDCHECK(line, bid, number)) {
@@ -142,7 +153,7 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
         }
         asksubject(record, fwdmode, bid);
         record.MAILBID = bid;
-        posted = LINKON() && GETMAILTEXT(record, fwdmode, tempname);
+        posted = LINKON() && GETMAILTEXT(record, fwdmode, tempname, diskerr);
     }
 
     const std::string finalname = posted ? MSGFILEPATH(number) : std::string();
@@ -154,10 +165,27 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
         record.SMARK2 = 0;
         // The file first, so that no reader ever meets a live record
         // whose file is not there yet.
-        PUTMAILFILE(tempname, finalname, record, fwdmode);
+        if (!PUTMAILFILE(tempname, finalname, record, fwdmode)) {
+            diskerr = errno;
+        } else if (!WRITEDIR(record, number)) {
+            diskerr = errno;
+            platform::remove_file(finalname);
+        } else {
+            SETBOARDS(1);
+            if (!BIDAPPEND(record.MAILBID)) {
+                diskerr = errno;
+                platform::remove_file(finalname);
+            }
+        }
+    }
+    if (diskerr != 0) {
+        // Nothing of a posting the disk refused stays: its files are gone,
+        // and its slot is freed in place, which takes no new space.
+        record.KILLFLAG = true;
+        record.DUSE = false;
         WRITEDIR(record, number);
-        SETBOARDS(1);
-        BIDAPPEND(record.MAILBID);
+        RETURNNUMBER();
+        SENDLINE(NOTSAVED(diskerr));
     }
     DFREE = platform::free_bytes(platform::host_path(PATH_DAT));
 }

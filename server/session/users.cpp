@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "common/callsign.h"
@@ -56,11 +57,15 @@ USERF read_record(std::FILE* f) {
     return READUSERF(b);
 }
 
-void write_record(std::FILE* f, const USERF& rec) {
+// False, with errno set and the console told, when the write failed.
+bool write_record(std::FILE* f, const USERF& rec) {
     Bytes b;
     WRITEUSERF(rec, b);
-    if (std::fwrite(b, 1, USERF_SIZE, f) != USERF_SIZE || std::fflush(f) != 0)
-        platform::fatal_file_error("writing", USERDATPATH(), errno);
+    if (std::fwrite(b, 1, USERF_SIZE, f) == USERF_SIZE && std::fflush(f) == 0) return true;
+    const int err = errno;
+    WRITEFAULT(USERDATPATH(), err);
+    errno = err;
+    return false;
 }
 
 void close_users(std::FILE* f) {
@@ -154,9 +159,8 @@ void CREATEUSERS() {
     sysop.UBOARD = 'B';
     sysop.UEX = NOMALMODE;
     std::FILE* f = platform::open_file(path, "wb");
-    if (f == nullptr) platform::fatal_file_error("creating", path, errno);
-    write_record(f, sysop);
-    close_users(f);
+    if (f == nullptr || !write_record(f, sysop) || std::fclose(f) != 0)
+        platform::fatal_file_error("creating", path, errno);
     WRITELN("\a" + TEXT(T::USERS_CREATED));
 }
 
@@ -192,10 +196,11 @@ std::int32_t FINDUSER(std::string_view call) {
     return -1;
 }
 
-void USERRECORD(USERF& rec, std::int32_t& number, int mode) {
+bool USERRECORD(USERF& rec, std::int32_t& number, int mode) {
     std::FILE* f = open_users(mode == USERREAD ? "rb" : "r+b");
-    if (f == nullptr) return;
-    if (mode == USERWRITE && number == -1) {
+    if (f == nullptr) return true;
+    const bool added = mode == USERWRITE && number == -1;
+    if (added) {
         number = records_in(f);
         rec = USERF{};
         // Under the name it is looked up by, or the console would append a
@@ -203,41 +208,60 @@ void USERRECORD(USERF& rec, std::int32_t& number, int mode) {
         rec.UCALL = session_call();
         rec.UPORT = CN;
         rec.UFIRST = login_stamp();
-        FIRSTUSER.push_front({number, rec.UCALL});
     }
+    bool written = true;
     if (number >= 0) {
         seek_record(f, number);
         if (mode == USERREAD)
             rec = read_record(f);
         else
-            write_record(f, rec);
+            written = write_record(f, rec);
     }
-    close_users(f);
+    int err = errno;
+    if (std::fclose(f) != 0 && written) {
+        err = errno;
+        WRITEFAULT(USERDATPATH(), err);
+        written = false;
+    }
+    if (added && written) FIRSTUSER.push_front({number, rec.UCALL});
+    if (added && !written) {
+        // No part of the new record stays behind at the end of the file.
+        std::error_code ignored;
+        std::filesystem::resize_file(platform::find_path(USERDATPATH()),
+                                     std::uintmax_t(number) * USERF_SIZE, ignored);
+        number = -1;
+    }
+    errno = err;
+    return written;
 }
 
 void USEROP(std::string& text, int mode) {
     USERF rec;
     std::int32_t number = FINDUSER(session_call());
     USERRECORD(rec, number, number == -1 ? USERWRITE : USERREAD);
+    // A change the disk did not take is answered; a login is not.
+    const auto save = [&] {
+        if (!USERRECORD(rec, number, USERWRITE)) SENDLINE(NOTSAVED(errno));
+    };
     switch (mode) {
         case USERLIST:
             send_list(text);
             break;
         case USERHOMEBBS:
             rec.UHOMEBBS = text;
-            USERRECORD(rec, number, USERWRITE);
+            save();
             break;
         case USERQTH:
             rec.UQTH = text;
-            USERRECORD(rec, number, USERWRITE);
+            save();
             break;
         case USERNAME:
             rec.UNAME = text;
-            USERRECORD(rec, number, USERWRITE);
+            save();
             break;
         case USERZIP:
             rec.UZIP = text;
-            USERRECORD(rec, number, USERWRITE);
+            save();
             break;
         case USERLOGIN:
             COMMODE[CN] = rec.UEX;
@@ -245,14 +269,16 @@ void USEROP(std::string& text, int mode) {
             text = rec.ULAST.str();
             rec.ULAST = login_stamp();
             rec.UPORT = CN;
-            USERRECORD(rec, number, USERWRITE);
+            USERRECORD(rec, number, USERWRITE);  // a failure has been told on the console
             break;
         case USERBOARD:
             text = UPPERCASE(text);
             if (text.size() >= 2 && text[0] == ' ' && text[1] >= 'A' && text[1] <= 'Z') {
                 rec.UBOARD = text[1];
-                USERRECORD(rec, number, USERWRITE);
-                SENDLINE(TEXT(T::USERS_BOARD_SET));
+                if (USERRECORD(rec, number, USERWRITE))
+                    SENDLINE(TEXT(T::USERS_BOARD_SET));
+                else
+                    SENDLINE(NOTSAVED(errno));
             } else if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
                 CURRENTBOARD[CN] = text[0];
             } else {
@@ -262,7 +288,7 @@ void USEROP(std::string& text, int mode) {
         case USERTOGGLE:
             rec.UEX = !rec.UEX;
             COMMODE[CN] = !COMMODE[CN];
-            USERRECORD(rec, number, USERWRITE);
+            save();
             break;
         default:
             break;

@@ -41,8 +41,9 @@ std::int32_t FINDUSER(std::string_view call);
 enum USERRECORDMODE : int { USERREAD = 0, USERWRITE = 1 };
 // Reads or writes record number. With USERWRITE and number -1 it first
 // appends a new user for the session of port CN and sets number. Does
-// nothing while USER.DAT does not exist.
-void USERRECORD(USERF& rec, std::int32_t& number, int mode);
+// nothing while USER.DAT does not exist. False, with errno set and the
+// console told, when a write failed; a new user is then not added.
+bool USERRECORD(USERF& rec, std::int32_t& number, int mode);
 
 enum USEROPMODE : int {
     USERLIST = 0,     // the connected-calls list; text: its filter

@@ -1,6 +1,6 @@
 // Reading SOLA.DIR records by their offsets: MAILNUMBER 0, MAILBID 6,
 // SETBOARD 19, TOCALL 20, TOBBS 27, FROMCALL 34, SUBJECT 72, SIZE 153,
-// KILLFLAG 200, FWDPATH 202, DUSE 277.
+// FILEPATH 160, KILLFLAG 200, FWDPATH 202, DUSE 277.
 #include "support/sola_dir.h"
 
 namespace sola::e2e {
@@ -19,7 +19,7 @@ std::vector<StoredMessage> stored_messages(const TempDir& dir) {
         if (r[277] == 0) continue;
         out.push_back({dir_field(r, 0), dir_field(r, 6), dir_field(r, 20), dir_field(r, 27),
                        dir_field(r, 34), dir_field(r, 72), dir_field(r, 153), dir_field(r, 202),
-                       r[19], r[200] != 0});
+                       r[19], r[200] != 0, dir_field(r, 160)});
     }
     return out;
 }

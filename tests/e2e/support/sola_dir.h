@@ -17,6 +17,7 @@ struct StoredMessage {
     std::string number, bid, to, tobbs, from, subject, size, fwdpath;
     char board = 0;
     bool killed = false;
+    std::string filepath;  // as stored, the DOS way (msg/MSG3\123)
 };
 
 // The records in use, in file order.

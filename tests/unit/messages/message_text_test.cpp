@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/soladef.h"
 #include "installation.h"
+#include "server/tnc/line_protocol.h"
 #include "tnc/port_harness.h"
 
 namespace sola {
@@ -49,14 +52,42 @@ TEST_F(MessageText, CallersTextUpToTheEndLine) {
     h.tnc().inject("Line one\r\nAB\x82\xA0\bC\r/EXTRA\r\n/ex\r");
     DIRFILE r = record();
     bool posted = false;
-    h.run([&] { posted = GETMAILTEXT(r, false, path("MSG2/TEMP1")); });
+    int diskerr = -1;
+    h.run([&] { posted = GETMAILTEXT(r, false, path("MSG2/TEMP1"), diskerr); });
     EXPECT_TRUE(posted);
+    EXPECT_EQ(diskerr, 0);
     const std::string text = get("MSG2/TEMP1");
     EXPECT_EQ(text,
               "From: QA1ABC@QB1SOL.JPN.ASIA \r\nTo:   ALL@QB1SOL\r\nSubject: Hi\r\n\r\n"
               "Line one\r\nABC\r\n/EXTRA\r\n");
     EXPECT_EQ(r.SIZE.str(), "   " + std::to_string(text.size()));
     EXPECT_TRUE(r.DUSE);
+}
+
+// A text the data drive has no room for beyond its reserve is read to its
+// end line and dropped: no file, and not one of its lines is left over to
+// be taken for a command; what follows the end line is.
+TEST_F(MessageText, TextBeyondTheReserveIsReadToItsEndAndDropped) {
+    for (const bool fwdmode : {false, true}) {
+        SCOPED_TRACE(fwdmode ? "partner" : "caller");
+        PortHarness h;
+        connect(h);
+        FWDRECV[1] = fwdmode;
+        h.tnc().inject(fwdmode ? "one\rtwo\x1a\rK 1\r" : "one\rtwo\r/EX\rK 1\r");
+        DISKRESERVEKB = std::int64_t{1} << 50;  // more than any disk
+        DIRFILE r = record();
+        bool posted = true;
+        int diskerr = 0;
+        h.run([&] { posted = GETMAILTEXT(r, fwdmode, path("MSG2/TEMP1"), diskerr); });
+        DISKRESERVEKB = DEFAULTDISKRESERVEKB;
+        EXPECT_FALSE(posted);
+        EXPECT_EQ(diskerr, ENOSPC);
+        EXPECT_FALSE(exists("MSG2/TEMP1"));
+        EXPECT_FALSE(r.DUSE);
+        std::string next;
+        h.run([&] { READLINE(next); });
+        EXPECT_EQ(next, "K 1");
+    }
 }
 
 TEST_F(MessageText, PartnersTextUpToCtrlZ) {
@@ -67,7 +98,8 @@ TEST_F(MessageText, PartnersTextUpToCtrlZ) {
     DIRFILE r = record();
     r.FWDPATH = "old";
     bool posted = false;
-    h.run([&] { posted = GETMAILTEXT(r, true, path("MSG2/TEMP1")); });
+    int diskerr = 0;
+    h.run([&] { posted = GETMAILTEXT(r, true, path("MSG2/TEMP1"), diskerr); });
     EXPECT_TRUE(posted);
     EXPECT_EQ(get("MSG2/TEMP1"), "R:261220/0300Z @:QB3ABC.JPN\r\nBody\r\nlast");
     EXPECT_EQ(r.FWDPATH.str(), "QB3ABC") << "cleared first, then the routing line";

@@ -1,0 +1,119 @@
+// Writes the disk refuses, made to fail with a file-size limit on this
+// process (the signal ignored, so the write reports EFBIG): each writer of
+// the message store says so and leaves its file as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <string>
+
+#include "common/soladef.h"
+#include "installation.h"
+#include "server/forwarding/bid_store.h"
+#include "server/messages/message_index.h"
+#include "server/messages/message_number.h"
+#include "server/messages/message_text.h"
+#include "server/tnc/line_protocol.h"
+#include "tnc/port_harness.h"
+
+namespace sola {
+namespace {
+
+using testing::rawrecord;
+
+// No file may grow past bytes while it lives.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{bytes, old_.rlim_max};
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    sighandler_t signal_;
+};
+
+class WriteFailure : public testing::Installation {};
+
+TEST_F(WriteFailure, RecordNumberAndIdentifierFilesStayAsTheyWere) {
+    const std::string dir = rawrecord({.number = "1"}) + rawrecord({.number = "2"});
+    put("SOLA.DIR", dir);
+    put("SOLA.NUM", "    3\r\n");
+    put("FWD.BID", "261201 1_QB1SOL\r\n");
+    LOADINDEX();
+    DIRFILE r;
+    r.MAILNUMBER = "3";
+    r.DUSE = true;
+    {
+        FileSizeLimit limit(dir.size() + 100);  // not room for a third record
+        EXPECT_FALSE(WRITEDIR(r, "3"));
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_EQ(GETSEEKNUMBER("3"), -1) << "the index learns of no record";
+        r.MAILNUMBER = "2";
+        EXPECT_TRUE(WRITEDIR(r, "2")) << "a record in its place needs no room";
+    }
+    EXPECT_EQ(get("SOLA.DIR").size(), dir.size());
+    {
+        FileSizeLimit limit(4);  // not even the number file
+        EXPECT_EQ(TAKENUMBER(), "");
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_FALSE(BIDAPPEND("3_QB1SOL"));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_EQ(get("SOLA.NUM"), "    3\r\n");
+    EXPECT_EQ(get("FWD.BID"), "261201 1_QB1SOL\r\n");
+    EXPECT_EQ(TAKENUMBER(), "3") << "and the next take works again";
+}
+
+TEST_F(WriteFailure, TextIsReadToItsEndAndNoFileIsLeft) {
+    testing::PortHarness h;
+    PATH_DAT = PATH_MSG = dir_ + "/";
+    BBS_CALL = "QB1SOL";
+    h.tnc().set_dcd(true);
+    CONN[1] = true;
+    TNCMODE[1] = false;
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += std::string(100, 'x') + "\r";
+    h.tnc().inject(text + "/EX\rNEXT\r");
+    DIRFILE r;
+    r.MAILNUMBER = "12";
+    r.DUSE = true;
+    bool posted = true;
+    int diskerr = 0;
+    {
+        FileSizeLimit limit(2048);
+        h.run([&] { posted = GETMAILTEXT(r, false, path("MSG2/TEMP1"), diskerr); });
+    }
+    EXPECT_FALSE(posted);
+    EXPECT_EQ(diskerr, EFBIG);
+    EXPECT_FALSE(exists("MSG2/TEMP1"));
+    EXPECT_FALSE(r.DUSE);
+    std::string next;
+    h.run([&] { READLINE(next); });
+    EXPECT_EQ(next, "NEXT");
+
+    // The mail-box layout writes the message file anew: neither file stays.
+    PMB = true;
+    put("MSG2/TEMP0", std::string(4000, 'y'));
+    {
+        FileSizeLimit limit(2048);
+        EXPECT_FALSE(PUTMAILFILE(path("MSG2/TEMP0"), path("MSG2/12"), r, false));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    PMB = false;
+    EXPECT_FALSE(exists("MSG2/12"));
+    EXPECT_FALSE(exists("MSG2/TEMP0"));
+}
+
+}  // namespace
+}  // namespace sola
