@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "common/soladef.h"
 #include "installation.h"
-#include "server/tnc/line_protocol.h"
 #include "tnc/port_harness.h"
 
 namespace sola {
@@ -62,32 +59,6 @@ TEST_F(MessageText, CallersTextUpToTheEndLine) {
               "Line one\r\nABC\r\n/EXTRA\r\n");
     EXPECT_EQ(r.SIZE.str(), "   " + std::to_string(text.size()));
     EXPECT_TRUE(r.DUSE);
-}
-
-// A text the data drive has no room for beyond its reserve is read to its
-// end line and dropped: no file, and not one of its lines is left over to
-// be taken for a command; what follows the end line is.
-TEST_F(MessageText, TextBeyondTheReserveIsReadToItsEndAndDropped) {
-    for (const bool fwdmode : {false, true}) {
-        SCOPED_TRACE(fwdmode ? "partner" : "caller");
-        PortHarness h;
-        connect(h);
-        FWDRECV[1] = fwdmode;
-        h.tnc().inject(fwdmode ? "one\rtwo\x1a\rK 1\r" : "one\rtwo\r/EX\rK 1\r");
-        DISKRESERVEKB = std::int64_t{1} << 50;  // more than any disk
-        DIRFILE r = record();
-        bool posted = true;
-        int diskerr = 0;
-        h.run([&] { posted = GETMAILTEXT(r, fwdmode, path("MSG2/TEMP1"), diskerr); });
-        DISKRESERVEKB = DEFAULTDISKRESERVEKB;
-        EXPECT_FALSE(posted);
-        EXPECT_EQ(diskerr, ENOSPC);
-        EXPECT_FALSE(exists("MSG2/TEMP1"));
-        EXPECT_FALSE(r.DUSE);
-        std::string next;
-        h.run([&] { READLINE(next); });
-        EXPECT_EQ(next, "K 1");
-    }
 }
 
 TEST_F(MessageText, PartnersTextUpToCtrlZ) {

@@ -75,35 +75,60 @@ TEST_F(WriteFailure, RecordNumberAndIdentifierFilesStayAsTheyWere) {
     EXPECT_EQ(TAKENUMBER(), "3") << "and the next take works again";
 }
 
+// A text the disk cannot take, for either cause, is read to its end line
+// and dropped: no file, and none of its lines is left over to be taken
+// for a command; what follows the end line is.
 TEST_F(WriteFailure, TextIsReadToItsEndAndNoFileIsLeft) {
-    testing::PortHarness h;
-    PATH_DAT = PATH_MSG = dir_ + "/";
-    BBS_CALL = "QB1SOL";
-    h.tnc().set_dcd(true);
-    CONN[1] = true;
-    TNCMODE[1] = false;
     std::string text;
     for (int i = 0; i < 40; ++i) text += std::string(100, 'x') + "\r";
-    h.tnc().inject(text + "/EX\rNEXT\r");
+    const struct {
+        const char* name;
+        bool fwdmode;
+        bool reserve;  // else the file-size limit
+        int err;
+    } cases[] = {
+        {"a caller's text below the reserve", false, true, ENOSPC},
+        {"a partner's text below the reserve", true, true, ENOSPC},
+        {"a caller's text past a failed write", false, false, EFBIG},
+        {"a partner's text past a failed write", true, false, EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::PortHarness h;
+        PATH_DAT = PATH_MSG = dir_ + "/";
+        BBS_CALL = "QB1SOL";
+        h.tnc().set_dcd(true);
+        CONN[1] = true;
+        TNCMODE[1] = false;
+        FWDRECV[1] = c.fwdmode;
+        h.tnc().inject(text + (c.fwdmode ? "\x1a\r" : "/EX\r") + "NEXT\r");
+        DIRFILE r;
+        r.MAILNUMBER = "12";
+        r.DUSE = true;
+        bool posted = true;
+        int diskerr = 0;
+        if (c.reserve) {
+            DISKRESERVEKB = std::int64_t{1} << 50;  // more than any disk
+            h.run([&] { posted = GETMAILTEXT(r, c.fwdmode, path("MSG2/TEMP1"), diskerr); });
+            DISKRESERVEKB = DEFAULTDISKRESERVEKB;
+        } else {
+            FileSizeLimit limit(2048);
+            h.run([&] { posted = GETMAILTEXT(r, c.fwdmode, path("MSG2/TEMP1"), diskerr); });
+        }
+        EXPECT_FALSE(posted);
+        EXPECT_EQ(diskerr, c.err);
+        EXPECT_FALSE(exists("MSG2/TEMP1"));
+        EXPECT_FALSE(r.DUSE);
+        std::string next;
+        h.run([&] { READLINE(next); });
+        EXPECT_EQ(next, "NEXT");
+    }
+}
+
+TEST_F(WriteFailure, MailBoxFileNotWrittenLeavesNeitherFile) {
     DIRFILE r;
     r.MAILNUMBER = "12";
-    r.DUSE = true;
-    bool posted = true;
-    int diskerr = 0;
-    {
-        FileSizeLimit limit(2048);
-        h.run([&] { posted = GETMAILTEXT(r, false, path("MSG2/TEMP1"), diskerr); });
-    }
-    EXPECT_FALSE(posted);
-    EXPECT_EQ(diskerr, EFBIG);
-    EXPECT_FALSE(exists("MSG2/TEMP1"));
-    EXPECT_FALSE(r.DUSE);
-    std::string next;
-    h.run([&] { READLINE(next); });
-    EXPECT_EQ(next, "NEXT");
-
-    // The mail-box layout writes the message file anew: neither file stays.
-    PMB = true;
+    PMB = true;  // the message file is written anew, not moved
     put("MSG2/TEMP0", std::string(4000, 'y'));
     {
         FileSizeLimit limit(2048);
