@@ -113,6 +113,10 @@ bool BIDAPPEND(const BIDSTR& bid) {
     return err == 0;
 }
 
+void RELEASEBIDS(int port) {
+    for (BIDSTR& b : BIDSTR5[static_cast<std::size_t>(port)]) b.clear();
+}
+
 std::string BIDDUPS(int port, std::string answer) {
     const std::size_t n = std::min<std::size_t>(answer.size(), 5);
     CHAN& mine = BIDSTR5[static_cast<std::size_t>(port)];

@@ -26,6 +26,9 @@ bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number);
 // Files an identifier with today's date. False, with errno set, FWD.BID as
 // it was and the console told, when the write failed.
 bool BIDAPPEND(const BIDSTR& bid);
+// Ends what port has in flight (BIDSTR5): a posting or a received batch that
+// is over no longer makes the other ports defer its bulletins.
+void RELEASEBIDS(int port);
 // The duplicate screen of a batch on port: "+" letters of answer become "="
 // (arriving elsewhere, or later in the batch) or "-" (already stored).
 std::string BIDDUPS(int port, std::string answer);

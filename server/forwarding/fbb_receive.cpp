@@ -190,7 +190,7 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
         }
     }
 
-    for (BIDSTR& b : BIDSTR5[cn]) b.clear();
+    RELEASEBIDS(cn);
     DFREE = platform::free_bytes(platform::host_path(PATH_DAT));
 }
 

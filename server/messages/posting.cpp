@@ -34,6 +34,13 @@ namespace {
 
 constexpr int UPLOAD_YIELD_LINES = 10;
 
+// The identifier BIDCHECK puts in flight on the port is released however the
+// posting ends, and only after it has been filed: left there, it would make
+// every other port defer that bulletin for as long as the server runs.
+struct InFlightBid {
+    ~InFlightBid() { RELEASEBIDS(CN); }
+};
+
 bool forwarding() {
     return FWDSTART[CN] || FWDRECV[CN];
 }
@@ -137,6 +144,7 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
 
     bool posted = false;
     int diskerr = 0;
+    const InFlightBid inflight;
     if (upload_form) {
         posted = upload(line, record, tempname, diskerr);
     } else {

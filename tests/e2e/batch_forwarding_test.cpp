@@ -113,5 +113,66 @@ TEST(BatchIn, TheAnswerLettersOfOneBlock) {
     EXPECT_TRUE(c->wait_for("FS +--=+\r\n")) << c->link().received();
 }
 
+// A user's posting on port 1 puts its identifier in flight only while it
+// lasts: once it has been filed, refused or broken off, a partner on port 2
+// offering the same bulletin is answered from the identifier store.
+TEST(BatchIn, APostingsIdentifierIsInFlightOnlyWhileItLasts) {
+    const std::string beacon_end = " SOLA> Mail For:\x16\r";
+    BbsFixture bbs({.ports = 2, .faster = FASTER});
+    bbs.prepare();
+    // Nothing goes to the partner, so that each exchange ends with its "FQ".
+    bbs.dir().write("dat/FWD.MB", section("QC1BBS", "@QC1BBS\r\n"));
+    bbs.dir().write("dat/FWD.BID", "261201 KNOWN_QZ1\r\n");
+    bbs.start();
+    enum Ending { FILED, DUPLICATE, BROKEN_OFF };
+    const struct {
+        Ending ending;
+        const char* bid;
+        const char* answer;
+    } cases[] = {
+        {FILED, "POST1_QA9", "FS -\r\n"},
+        {DUPLICATE, "KNOWN_QZ1", "FS -\r\n"},
+        {BROKEN_OFF, "POST3_QA9", "FS +\r\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.bid);
+        auto user = bbs.call("QA2ABC", 1);
+        ASSERT_TRUE(user->wait_for(PROMPT)) << user->link().received();
+        user->send_line("SB ALL @ JPN $" + std::string(k.bid));
+        if (k.ending == DUPLICATE) {
+            EXPECT_TRUE(user->wait_for("NO - Duplicate BID\r\n")) << user->link().received();
+            EXPECT_TRUE(user->wait_for(PROMPT)) << user->link().received();
+        } else {
+            EXPECT_TRUE(user->wait_for("Subject:\r\n")) << user->link().received();
+            user->send_line("Local news");
+            EXPECT_TRUE(user->wait_for("Pse Message #")) << user->link().received();
+            user->send_line("a line of text");
+            if (k.ending == FILED) {
+                user->send_line("/EX");
+                EXPECT_TRUE(user->wait_for(PROMPT)) << user->link().received();
+            } else {
+                user->link().read_for(300);
+                user.reset();  // the user hangs up in the middle of the text
+                EXPECT_TRUE(bbs.tnc_wait(1, beacon_end, 20000));
+            }
+        }
+
+        auto c = partner(bbs, "QC1BBS", 2);
+        send_lines(*c, {"FB B QC1XYZ JPN ALL " + std::string(k.bid) + " 20", "F>"});
+        EXPECT_TRUE(c->wait_for(k.answer)) << c->link().received();
+        if (k.ending == BROKEN_OFF)
+            send_lines(*c, {"Their news", "R:261201/0300Z @:QC1BBS", "text", "\x1a"});
+        EXPECT_TRUE(c->wait_for("FF\r\n")) << c->link().received();
+        c->send_line("FQ");
+        EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
+        EXPECT_TRUE(bbs.tnc_wait(2, beacon_end, 20000));
+        if (user) {
+            user->send_line("B");
+            EXPECT_TRUE(user->wait_for("*** DISCONNECTED", 20000));
+            EXPECT_TRUE(bbs.tnc_wait(1, beacon_end, 20000));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sola::e2e
