@@ -40,6 +40,12 @@ const char* const CONTROL_HELP =
     "  CLEAR TNC                    empties the TNC's transcripts\n"
     "  FAULT TNC NONE | DROPAFTER N | REFUSE ON|OFF | SILENT ON|OFF | POWER ON|OFF |\n"
     "            DELAY MS | SPEED BYTES_PER_SECOND\n"
+    "  TELNET CALL PORT LOGIN PASSWORD\n"
+    "                               a station on the air that is another BBS's telnet\n"
+    "                               port 127.0.0.1:PORT: a connect to it logs in there\n"
+    "                               with LOGIN and PASSWORD and then carries its lines\n"
+    "  GATEWAY CALL TNC [PORT]      a TCP port whose callers (a BBS calling out over\n"
+    "                               telnet) become station CALL calling TNC; OK PORT\n"
     "  RETRYTIME MS                 how long an unanswered connect tries\n"
     "  HELP, QUIT, SHUTDOWN\n";
 
@@ -138,6 +144,28 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
         if (!port || *port > 65535) return "ERR bad port";
         try {
             return "OK " + std::to_string(add_tnc(call, static_cast<int>(*port)).server->port());
+        } catch (const std::exception& e) {
+            return std::string("ERR ") + e.what();
+        }
+    }
+    if (cmd == "TELNET" || cmd == "GATEWAY") {
+        const std::string call = call_arg(1);
+        const bool out = cmd == "TELNET";
+        std::string beyond;
+        const std::vector<std::string> more = split(rest, 2, beyond);
+        if (call.empty() || arg(2).empty() || (out && more.size() != 2) || !beyond.empty())
+            return out ? "ERR TELNET CALL PORT LOGIN PASSWORD" : "ERR GATEWAY CALL TNC [PORT]";
+        if (radio_.find(call) != nullptr) return "ERR " + call + " is on the air already";
+        const auto port = number(out ? arg(2) : more.empty() ? "0" : more[0]);
+        if (!port || *port > 65535) return "ERR bad port";
+        if (out) {
+            gateway_.dial_out(call, static_cast<int>(*port), {more[0], more[1]});
+            return "OK";
+        }
+        const std::string tnc = call_arg(2);
+        if (tnc.empty()) return "ERR bad TNC callsign";
+        try {
+            return "OK " + std::to_string(gateway_.dial_in(call, tnc, static_cast<int>(*port)));
         } catch (const std::exception& e) {
             return std::string("ERR ") + e.what();
         }

@@ -26,6 +26,10 @@ class Listener {
     int port_ = 0;
 };
 
+// A connection to 127.0.0.1:port, made at once (loopback does not keep a
+// caller waiting) and then non-blocking; -1 when nobody listens there.
+int connect_loopback(int port);
+
 class Connection {
   public:
     explicit Connection(int fd);

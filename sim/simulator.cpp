@@ -65,6 +65,7 @@ void Simulator::service(Ms now) {
     radio_.tick(now);
     for (auto& t : tncs_) t->server->pump(now);
     if (callers_) callers_->service();
+    gateway_.service(now);
     check_waits(now);
     for (auto& c : clients_) {
         if (c->conn.open() && !c->conn.flush()) c->conn.close();
@@ -84,7 +85,15 @@ void Simulator::step(Ms max_wait) {
     service(now);
 
     struct Slot {
-        enum Kind { TncListen, TncClient, CallerListen, Caller, ControlListen, Control } kind;
+        enum Kind {
+            TncListen,
+            TncClient,
+            CallerListen,
+            Caller,
+            Gateway,
+            ControlListen,
+            Control
+        } kind;
         std::size_t index = 0;
     };
     std::vector<pollfd> fds;
@@ -103,6 +112,8 @@ void Simulator::step(Ms max_wait) {
         for (const auto& [fd, out] : callers_->fds())
             add(fd, out, {Slot::Caller, static_cast<std::size_t>(fd)});
     }
+    for (const auto& [fd, out] : gateway_.fds())
+        add(fd, out, {Slot::Gateway, static_cast<std::size_t>(fd)});
     if (control_) {
         add(control_->fd(), false, {Slot::ControlListen, 0});
         for (std::size_t i = 0; i < clients_.size(); ++i) {
@@ -139,6 +150,9 @@ void Simulator::step(Ms max_wait) {
             case Slot::Caller:
                 if (ev & POLLOUT) callers_->writable(fds[k].fd);
                 if (in) callers_->readable(fds[k].fd, now);
+                break;
+            case Slot::Gateway:
+                gateway_.ready(fds[k].fd, in, (ev & POLLOUT) != 0, now);
                 break;
             case Slot::ControlListen:
                 if (const int fd = control_->accept_one(); fd >= 0) {

@@ -15,6 +15,7 @@
 #include "sim/net.h"
 #include "sim/radio.h"
 #include "sim/station.h"
+#include "sim/telnet_gateway.h"
 #include "sim/tnc.h"
 
 namespace sola::sim {
@@ -53,6 +54,7 @@ class Simulator {
     Station* station(const std::string& call);
     Station& add_station(const std::string& call);
     Radio& radio() { return radio_; }
+    TelnetGateway& gateway() { return gateway_; }
     // Answers one control line; an empty answer means it is deferred and
     // will come through `deliver`.
     std::string control_line(int client, const std::string& line, Ms now);
@@ -88,6 +90,7 @@ class Simulator {
     std::vector<std::unique_ptr<TncSlot>> tncs_;
     std::map<std::string, std::unique_ptr<Station>> stations_;
     std::unique_ptr<CallerPort> callers_;
+    TelnetGateway gateway_{radio_};
     std::unique_ptr<Listener> control_;
     std::vector<std::unique_ptr<ControlClient>> clients_;
     std::vector<std::unique_ptr<Wait>> waits_;
