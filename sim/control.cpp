@@ -155,7 +155,9 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
         const std::vector<std::string> more = split(rest, 2, beyond);
         if (call.empty() || arg(2).empty() || (out && more.size() != 2) || !beyond.empty())
             return out ? "ERR TELNET CALL PORT LOGIN PASSWORD" : "ERR GATEWAY CALL TNC [PORT]";
-        if (radio_.find(call) != nullptr) return "ERR " + call + " is on the air already";
+        // Both ways of one BBS share its station.
+        if (Peer* p = radio_.find(call); p != nullptr && (station(call) != nullptr || tnc(call)))
+            return "ERR " + call + " is on the air already";
         const auto port = number(out ? arg(2) : more.empty() ? "0" : more[0]);
         if (!port || *port > 65535) return "ERR bad port";
         if (out) {

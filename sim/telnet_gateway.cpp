@@ -1,9 +1,9 @@
-// The two kinds of telnet gateway and their login dialogue.
+// The station of a BBS behind a telnet gateway, its login dialogue, and the
+// listening ports of its calls.
 #include "sim/telnet_gateway.h"
 
 #include <algorithm>
 
-#include "sim/station.h"
 #include "sim/telnet_text.h"
 
 namespace sola::sim {
@@ -18,24 +18,44 @@ bool asks_for(const std::string& seen, const std::string& what) {
 
 }  // namespace
 
-class TelnetGateway::DialOut : public Peer {
+// One telnet connection at a time, either way.
+class TelnetGateway::Bbs : public Peer {
   public:
-    DialOut(Radio& radio, std::string call, int port, Login login)
-        : radio_(radio), call_(std::move(call)), port_(port), login_(std::move(login)) {
+    Bbs(Radio& radio, std::string call) : radio_(radio), call_(std::move(call)) {
         radio_.attach(this);
     }
-    ~DialOut() override { radio_.detach(this, now_); }
-    DialOut(const DialOut&) = delete;
-    DialOut& operator=(const DialOut&) = delete;
+    ~Bbs() override { radio_.detach(this, now_); }
+    Bbs(const Bbs&) = delete;
+    Bbs& operator=(const Bbs&) = delete;
 
+    void set_dial_out(int port, Login login) {
+        port_ = port;
+        login_ = std::move(login);
+    }
     const Connection* conn() const { return conn_.get(); }
+    bool busy() const { return conn_ || radio_.linked(this) || radio_.connecting(this); }
+
+    // The BBS called over TCP: its station calls the TNC.
+    void dial_in(int fd, const std::string& tnc, Ms now) {
+        now_ = now;
+        conn_ = std::make_unique<Connection>(fd);
+        decoder_ = TelnetDecoder();
+        phase_ = Phase::Online;
+        held_.clear();
+        radio_.connect(this, tnc, {}, now);
+    }
 
     std::string callsign() const override { return call_; }
     Answer answer(const std::string&) override {
-        return conn_ || radio_.linked(this) ? Answer::Busy : Answer::Accept;
+        return port_ == 0 || busy() ? Answer::Busy : Answer::Accept;
     }
     void link_up(const std::string&, const std::vector<std::string>&, Ms now) override {
         now_ = now;
+        if (conn_) {  // our own call went through
+            if (!held_.empty()) radio_.send(this, held_, now);
+            held_.clear();
+            return;
+        }
         const int fd = connect_loopback(port_);
         if (fd < 0) {
             radio_.disconnect(this, now);
@@ -77,14 +97,19 @@ class TelnetGateway::DialOut : public Peer {
 
     void hang_up(Ms now) {
         conn_.reset();
-        if (radio_.linked(this)) radio_.disconnect(this, now);
+        if (radio_.linked(this) || radio_.connecting(this)) radio_.disconnect(this, now);
     }
 
     // The login is between the gateway and the BBS: nothing of it goes on
     // the air but a line the gateway did not expect (a refusal).
     void take(std::string text, Ms now) {
         if (phase_ == Phase::Online) {
-            if (!text.empty()) radio_.send(this, text, now);
+            if (text.empty()) return;
+            if (radio_.linked(this)) {
+                radio_.send(this, text, now);
+            } else {
+                held_ += text;  // before our call is answered
+            }
             return;
         }
         seen_ += text;
@@ -114,133 +139,77 @@ class TelnetGateway::DialOut : public Peer {
 
     Radio& radio_;
     std::string call_;
-    int port_;
+    int port_ = 0;  // 0: not reachable by a connect
     Login login_;
     std::unique_ptr<Connection> conn_;
     TelnetDecoder decoder_;
-    Phase phase_ = Phase::Callsign;
+    Phase phase_ = Phase::Online;
     std::string seen_;  // the BBS's text during the login
-    std::string held_;  // the air's text during the login
+    std::string held_;  // what waits for the other side to be ready
     Ms now_ = 0;
 };
 
-struct TelnetGateway::Caller {
-    explicit Caller(int fd) : conn(fd) {}
-    Connection conn;
-    std::unique_ptr<Station> station;
-    TelnetDecoder decoder;
-    std::string held;  // sent before the link to the TNC was up
-    bool gone = false;
-};
-
 struct TelnetGateway::DialIn {
-    DialIn(std::string call_, std::string tnc_, int port)
-        : listener(port), call(std::move(call_)), tnc(std::move(tnc_)) {}
+    DialIn(Bbs& bbs_, std::string tnc_, int port)
+        : bbs(bbs_), tnc(std::move(tnc_)), listener(port) {}
+    Bbs& bbs;
+    std::string tnc;
     Listener listener;
-    std::string call, tnc;
-    std::vector<std::unique_ptr<Caller>> callers;
 };
 
 TelnetGateway::TelnetGateway(Radio& radio) : radio_(radio) {}
 
 TelnetGateway::~TelnetGateway() = default;
 
+TelnetGateway::Bbs& TelnetGateway::bbs(const std::string& call) {
+    for (auto& s : stations_) {
+        if (s->callsign() == call) return *s;
+    }
+    return *stations_.emplace_back(std::make_unique<Bbs>(radio_, call));
+}
+
 void TelnetGateway::dial_out(const std::string& call, int port, Login login) {
-    outs_.push_back(std::make_unique<DialOut>(radio_, call, port, std::move(login)));
+    bbs(call).set_dial_out(port, std::move(login));
 }
 
 int TelnetGateway::dial_in(const std::string& call, const std::string& tnc, int port) {
-    ins_.push_back(std::make_unique<DialIn>(call, tnc, port));
+    auto in = std::make_unique<DialIn>(bbs(call), tnc, port);
+    ins_.push_back(std::move(in));
     return ins_.back()->listener.port();
 }
 
 std::vector<std::pair<int, bool>> TelnetGateway::fds() const {
     std::vector<std::pair<int, bool>> r;
-    for (const auto& o : outs_) {
-        if (o->conn() != nullptr) r.emplace_back(o->conn()->fd(), o->conn()->wants_write());
+    for (const auto& s : stations_) {
+        if (s->conn() != nullptr) r.emplace_back(s->conn()->fd(), s->conn()->wants_write());
     }
-    for (const auto& in : ins_) {
-        r.emplace_back(in->listener.fd(), false);
-        for (const auto& c : in->callers) {
-            if (c->conn.open()) r.emplace_back(c->conn.fd(), c->conn.wants_write());
-        }
-    }
+    for (const auto& in : ins_) r.emplace_back(in->listener.fd(), false);
     return r;
 }
 
 void TelnetGateway::ready(int fd, bool readable, bool writable, Ms now) {
-    for (auto& o : outs_) {
-        if (o->conn() == nullptr || o->conn()->fd() != fd) continue;
-        if (writable) o->flush(now);
-        if (readable && o->conn() != nullptr) o->readable(now);
+    for (auto& s : stations_) {
+        if (s->conn() == nullptr || s->conn()->fd() != fd) continue;
+        if (writable) s->flush(now);
+        if (readable && s->conn() != nullptr) s->readable(now);
         return;
     }
     for (auto& in : ins_) {
-        if (fd == in->listener.fd()) {
-            const int cfd = in->listener.accept_one();
-            if (cfd < 0) return;
-            auto c = std::make_unique<Caller>(cfd);
-            // One link per callsign on the air: a second caller is turned away.
-            if (radio_.find(in->call) != nullptr) return;
-            Caller& caller = *c;
-            caller.station = std::make_unique<Station>(radio_, in->call, Peer::Answer::Busy);
-            caller.station->on_event = [&caller](Station::Event e, std::string_view) {
-                switch (e) {
-                    case Station::Event::Connected:
-                        caller.station->send(caller.held, now_ms());
-                        caller.held.clear();
-                        return;
-                    case Station::Event::Data:
-                        caller.conn.write(
-                            telnet_encode(caller.station->take(caller.station->unread().size())));
-                        return;
-                    default:
-                        caller.gone = true;
-                        return;
-                }
-            };
-            caller.station->connect(in->tnc, {}, now);
-            in->callers.push_back(std::move(c));
+        if (fd != in->listener.fd()) continue;
+        const int cfd = in->listener.accept_one();
+        if (cfd < 0) return;
+        // One link at a time: a call while the station is busy is turned away.
+        if (in->bbs.busy()) {
+            Connection refused(cfd);
             return;
         }
-        for (auto& c : in->callers) {
-            if (!c->conn.open() || c->conn.fd() != fd) continue;
-            if (writable && !c->conn.flush()) c->conn.close();
-            if (!readable || !c->conn.open()) return;
-            std::string raw;
-            const bool alive = c->conn.read_some(raw);
-            const std::string text = c->decoder.feed(raw);
-            if (c->station->connected()) {
-                if (!text.empty()) c->station->send(text, now);
-            } else {
-                c->held += text;
-            }
-            if (!alive) {
-                c->conn.close();
-                if (c->station->connected() || radio_.connecting(c->station.get())) {
-                    c->station->disconnect(now);
-                } else {
-                    c->gone = true;
-                }
-            }
-            return;
-        }
+        in->bbs.dial_in(cfd, in->tnc, now);
+        return;
     }
 }
 
 void TelnetGateway::service(Ms now) {
-    for (auto& o : outs_) o->flush(now);
-    for (auto& in : ins_) {
-        for (auto& c : in->callers) {
-            if (c->conn.open() && !c->conn.flush()) c->conn.close();
-            // The link has ended: what the TNC said last still goes out.
-            if (c->gone && c->conn.open() && !c->conn.wants_write()) c->conn.close();
-        }
-        std::erase_if(in->callers, [&](const auto& c) {
-            return !c->conn.open() &&
-                   (c->gone || !(c->station->connected() || radio_.connecting(c->station.get())));
-        });
-    }
+    for (auto& s : stations_) s->flush(now);
 }
 
 }  // namespace sola::sim

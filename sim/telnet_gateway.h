@@ -1,10 +1,9 @@
 // Telnet gateways: another BBS that is reached over its telnet port put on
-// the simulated air. A dial-out gateway is a station on the air; a TNC's
-// connect to it opens a telnet connection, answers the BBS's login
-// prompts with a callsign and password, and from then on carries the
-// BBS's lines (CR LF becomes CR). A dial-in gateway is a listening port;
-// whoever connects there (the other BBS calling out over TCP) becomes a
-// station of the given callsign calling a TNC.
+// the simulated air as a station of its callsign. Dialling out, a TNC's
+// connect to the station opens a telnet connection, answers the BBS's
+// login prompts with a callsign and password, and from then on carries the
+// BBS's lines (CR LF becomes CR). Dialling in, a listening port: the BBS
+// calling out over TCP to it makes its station call a TNC.
 #pragma once
 
 #include <memory>
@@ -31,8 +30,8 @@ class TelnetGateway {
     };
     // Station `call` on the air, reaching the telnet port 127.0.0.1:port.
     void dial_out(const std::string& call, int port, Login login);
-    // A listening port (0: a free one) whose callers become station `call`
-    // calling `tnc`; the port.
+    // A listening port (0: a free one) whose callers make station `call`
+    // (the same as the one dialled out to, if any) call `tnc`; the port.
     int dial_in(const std::string& call, const std::string& tnc, int port);
 
     // Every descriptor to poll and whether it wants to write.
@@ -42,11 +41,11 @@ class TelnetGateway {
     void service(Ms now);
 
   private:
-    class DialOut;
+    class Bbs;
     struct DialIn;
-    struct Caller;
+    Bbs& bbs(const std::string& call);
     Radio& radio_;
-    std::vector<std::unique_ptr<DialOut>> outs_;
+    std::vector<std::unique_ptr<Bbs>> stations_;
     std::vector<std::unique_ptr<DialIn>> ins_;
 };
 
