@@ -132,7 +132,11 @@ class TelnetGateway::Bbs : public Peer {
             held_.clear();
             std::string rest = std::move(seen_);
             seen_.clear();
-            if (line.find("Logon Ok") == std::string::npos) rest = line + "\r" + rest;
+            if (line.find("Logon Ok") == std::string::npos) {
+                rest = line + "\r" + rest;
+            } else {
+                rest.erase(0, rest.find_first_not_of('\r'));  // and its blank lines
+            }
             take(std::move(rest), now);
         }
     }
