@@ -115,13 +115,6 @@ std::string as_fbb_keeps(const std::string& subject) {
     return subject.substr(0, cut);
 }
 
-std::string crlf_to_cr(const std::string& s) {
-    std::string r;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (!(s[i] == '\n' && i > 0 && s[i - 1] == '\r')) r += s[i];
-    return r;
-}
-
 // The lines of the exchange itself: identifiers, proposals, answers, and
 // the TNC's and FBB's reports.
 std::string protocol_lines(const std::string& transcript) {
@@ -264,7 +257,7 @@ class FbbInterop : public ::testing::Test {
             EXPECT_EQ(got[0].tobbs, m.at);
             EXPECT_EQ(got[0].subject, m.subject);
             EXPECT_EQ(got[0].board == 'P', m.kind == "P");
-            const std::string file = crlf_to_cr(message_file(sola_->dir(), got[0].number));
+            const std::string file = cr_lines(message_file(sola_->dir(), got[0].number));
             EXPECT_TRUE(file.starts_with("R:")) << file;
             EXPECT_TRUE(file.ends_with(m.text)) << ::testing::PrintToString(file);
         }

@@ -38,29 +38,29 @@ std::string package_lib() {
 
 }  // namespace
 
+std::string cr_lines(const std::string& text) {
+    std::string r;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') continue;
+        r += text[i];
+    }
+    return r;
+}
+
 int free_loopback_port() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("no free port");
-    ::close(fd);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!bound) throw std::runtime_error("no free port");
     return ntohs(a.sin_port);
 }
 
 namespace {
-
-std::string crlf_to_cr(const std::string& s) {
-    std::string r;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\n' && i > 0 && s[i - 1] == '\r') continue;
-        r += s[i];
-    }
-    return r;
-}
 
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
@@ -309,7 +309,7 @@ std::vector<FbbMessage> FbbPeer::messages(TcpLink& user) {
         m.subject = header(out, "Subject");
         char file[32];
         std::snprintf(file, sizeof file, "d/mail/mail%d/m_%06d.mes", n % 10, n);
-        if (dir_.exists(file)) m.text = crlf_to_cr(dir_.read(file));
+        if (dir_.exists(file)) m.text = cr_lines(dir_.read(file));
         all.push_back(std::move(m));
     }
     return all;

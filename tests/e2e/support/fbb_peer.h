@@ -22,6 +22,9 @@ struct FbbMessage {
     std::string text;  // the stored text, line ends CR
 };
 
+// The text with CR LF line ends turned into CR, as the air carries them.
+std::string cr_lines(const std::string& text);
+
 // A loopback port nobody listens on right now.
 int free_loopback_port();
 

@@ -16,6 +16,7 @@ struct GatewayBench {
     Air air;
     TelnetGateway gateway{air.radio};
     std::unique_ptr<Tnc> tnc = air.tnc("QA1BBS-1");
+    Listener bbs_port{0};
 
     // Serves the gateway's sockets until nothing more is ready.
     void pump() {
@@ -43,6 +44,14 @@ struct GatewayBench {
         }
         return got;
     }
+    // The TNC calls the BBS's station; the BBS's end of the telnet
+    // connection that the gateway opened.
+    std::unique_ptr<Connection> call_bbs(const std::string& password) {
+        gateway.dial_out("QB1FBB", bbs_port.port(), {"QA1BBS", password});
+        air.type(*tnc, "C QB1FBB\r");
+        pump();
+        return std::make_unique<Connection>(bbs_port.accept_one());
+    }
     void bbs_says(Connection& bbs, std::string_view text) {
         bbs.write(text);
         bbs.flush();
@@ -52,11 +61,8 @@ struct GatewayBench {
 
 TEST(TelnetGateway, CallingTheBbsLogsInOutOfSight) {
     GatewayBench b;
-    Listener bbs_port(0);
-    b.gateway.dial_out("QB1FBB", bbs_port.port(), {"QA1BBS", "secret"});
-    b.air.type(*b.tnc, "C QB1FBB\r");
-    b.pump();
-    Connection bbs(bbs_port.accept_one());
+    auto call = b.call_bbs("secret");
+    Connection& bbs = *call;
     ASSERT_TRUE(bbs.open());
     EXPECT_EQ(b.air.shown(*b.tnc), "\r\n*** CONNECTED to QB1FBB\r\n");
 
@@ -80,11 +86,8 @@ TEST(TelnetGateway, CallingTheBbsLogsInOutOfSight) {
 
 TEST(TelnetGateway, AnUnexpectedAnswerToTheLoginReachesTheAir) {
     GatewayBench b;
-    Listener bbs_port(0);
-    b.gateway.dial_out("QB1FBB", bbs_port.port(), {"QA1BBS", "wrong"});
-    b.air.type(*b.tnc, "C QB1FBB\r");
-    b.pump();
-    Connection bbs(bbs_port.accept_one());
+    auto call = b.call_bbs("wrong");
+    Connection& bbs = *call;
     b.air.shown(*b.tnc);
     b.bbs_says(bbs, "Callsign : ");
     b.bbs_says(bbs, "Password : ");
