@@ -1,12 +1,14 @@
 // FBBPROPOSE. The search walks the whole index, because index order is
 // number text order and a lower number may still come; the answer wait
 // ends on "FS", on the link going, or on the input time-out. What the
-// partner defers is left out of the later searches of the exchange.
+// partner defers is left out of the later searches of the exchange. The
+// subject and the text go out in the form that a partner BBS keeps whole.
 #include "server/forwarding/fbb_propose.h"
 
 #include <string>
 #include <vector>
 
+#include "common/case.h"
 #include "common/numbers.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/fwd_hangup.h"
@@ -19,6 +21,26 @@
 #include "server/tnc/logout.h"
 
 namespace sola {
+
+namespace {
+
+// A partner BBS keeps this many bytes of a subject; the cut here never
+// splits a two-byte character, which the partner's cut could.
+constexpr std::size_t SUBJECTKEPT = 60;
+
+std::string keptsubject(std::string_view subject) {
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < subject.size();) {
+        const bool twobyte =
+            ISKANJI1(static_cast<unsigned char>(subject[at])) && at + 1 < subject.size();
+        at += twobyte ? 2 : 1;
+        if (at > SUBJECTKEPT) break;
+        end = at;
+    }
+    return std::string(subject.substr(0, end));
+}
+
+}  // namespace
 
 std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start,
                         const std::set<std::int32_t>& deferred, FBBBLOCK& block) {
@@ -89,10 +111,10 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
             DIRFILE r;
             if (!READDIR(slot.MAILNUMBER, r)) r = slot;
             sent.FLAG[i] = true;
-            SENDLINE(r.SUBJECT);
+            SENDLINE(keptsubject(r.SUBJECT));
             SENDLINE(MAKERLINE(r));
             WAITTENTHS(2);
-            SENDMAILTEXT(r.FILEPATH, true);
+            SENDBATCHTEXT(r.FILEPATH);
             // A link lost in the text has been logged out: the end bytes
             // would reach the TNC's command interpreter.
             if (LINKON()) {

@@ -1,12 +1,15 @@
 // The line count starts at 12 because the reader's five header lines and
 // the prompt already fill part of the console's first page: the first pause
 // comes after 8 lines of text, then every 20. A column beyond 80 counts as
-// a line too, since the screen wraps there.
+// a line too, since the screen wraps there. To a partner of the batch
+// exchange, a text line that it would take for the end of the message is
+// kept text by a leading blank.
 #include "server/messages/message_sender.h"
 
 #include <cstdio>
 #include <string>
 
+#include "common/case.h"
 #include "common/console.h"
 #include "common/dates.h"
 #include "common/soladef.h"
@@ -84,28 +87,19 @@ class Sender {
     char last_ = 0;
 };
 
-}  // namespace
-
-void MOREPAUSE(int count, bool& go) {
-    if (CN != 0 || !MORE || count == 0 || count % PAGELINES != 0) return;
-    const int x = WHEREX(), y = WHEREY();
-    CRTOUT(MOREPROMPT, WHITE);
-    GOTOXY(x, y);
-    const INPUTWAIT w = WAITINPUT();
-    if (w == INPUTWAIT::BYTE) {
-        const char key = READKEY();
-        if (key == 'Q' || key == 'q') go = false;
-    }
-    CRTOUT(std::string(MOREPROMPT.size(), ' '), WHITE);
-    GOTOXY(x, y);
-    if (w == INPUTWAIT::TIMEDOUT) {
-        SENDLINE("*** Time Out " + NOWSTR());
-        LOGOUT();
-        go = false;
-    }
+// At a line start: whether the line begins "/EX" or "/AB" in any case. c is
+// its first byte, already read; the file is left where it was.
+bool endcommand(int c, std::FILE* f) {
+    if (c != '/') return false;
+    const long at = std::ftell(f);
+    char next[2] = {};
+    const bool whole = std::fread(next, 1, 2, f) == 2;
+    std::fseek(f, at, SEEK_SET);
+    const std::string word = UPPERCASE(std::string_view(next, 2));
+    return whole && (word == "EX" || word == "AB");
 }
 
-void SENDMAILTEXT(std::string_view path, bool raw) {
+void sendfile(std::string_view path, bool raw, bool guardlines) {
     std::FILE* f = platform::open_file(path, "rb");
     if (!f) {
         SENDLINE("*** file not found.");
@@ -135,10 +129,46 @@ void SENDMAILTEXT(std::string_view path, bool raw) {
         if (c2 != EOF && go) out.put(static_cast<char>(c2));
         break;
     }
-    while (go && LINKON() && (c = std::getc(f)) != EOF) out.put(static_cast<char>(c));
+    // Only a carriage return ends a line on the air; the line feed after it
+    // is never sent.
+    bool linestart = true;
+    while (go && LINKON() && (c = std::getc(f)) != EOF) {
+        if (guardlines && linestart && endcommand(c, f)) out.put(' ');
+        if (c != LF) linestart = c == CR;
+        out.put(static_cast<char>(c));
+    }
     std::fclose(f);
     if (out.last() != CR && CN != 0) SENDCHAR(CR, true);
     if (!LINKON()) LOGOUT();
+}
+
+}  // namespace
+
+void MOREPAUSE(int count, bool& go) {
+    if (CN != 0 || !MORE || count == 0 || count % PAGELINES != 0) return;
+    const int x = WHEREX(), y = WHEREY();
+    CRTOUT(MOREPROMPT, WHITE);
+    GOTOXY(x, y);
+    const INPUTWAIT w = WAITINPUT();
+    if (w == INPUTWAIT::BYTE) {
+        const char key = READKEY();
+        if (key == 'Q' || key == 'q') go = false;
+    }
+    CRTOUT(std::string(MOREPROMPT.size(), ' '), WHITE);
+    GOTOXY(x, y);
+    if (w == INPUTWAIT::TIMEDOUT) {
+        SENDLINE("*** Time Out " + NOWSTR());
+        LOGOUT();
+        go = false;
+    }
+}
+
+void SENDMAILTEXT(std::string_view path, bool raw) {
+    sendfile(path, raw, false);
+}
+
+void SENDBATCHTEXT(std::string_view path) {
+    sendfile(path, true, true);
 }
 
 }  // namespace sola
