@@ -32,6 +32,15 @@ bool small_filesystem(const std::string& dir, const char* size) {
     return ::mount("tmpfs", dir.c_str(), "tmpfs", 0, size) == 0;
 }
 
+// Takes the small file system away before the fixture removes the
+// installation, so that no empty mount point is left in /tmp.
+struct Unmount {
+    std::string dir;
+    ~Unmount() {
+        if (!dir.empty()) ::umount2(dir.c_str(), MNT_DETACH);
+    }
+};
+
 // Where mounting is refused, a file-size limit makes a long text fail the
 // same way (EFBIG, the signal ignored) for every program started from here.
 void file_size_limit(rlim_t bytes) {
@@ -131,6 +140,7 @@ TEST(FullDisk, RefusedPostingsLeaveNothingAndThePortsServeOn) {
     constexpr int RESERVE_KB = 64;
     BbsFixture bbs({.ports = 3, .config = {"DISKRESERVE " + std::to_string(RESERVE_KB)}});
     const bool mounted = small_filesystem(bbs.dir().path(), "size=768k");
+    const Unmount unmount{mounted ? bbs.dir().path() : std::string()};
     if (!mounted) file_size_limit(64 * 1024);
     bbs.start();
     // Room the sysop can give back later.
