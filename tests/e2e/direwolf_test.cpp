@@ -9,7 +9,10 @@
 
 #include "sim/escaped_text.h"
 #include "support/bbs_fixture.h"
+#include "support/bbs_network.h"
 #include "support/direwolf_air.h"
+#include "support/direwolf_bbs.h"
+#include "support/sola_dir.h"
 #include "support/tncsim_client.h"
 
 namespace sola::e2e {
@@ -17,7 +20,6 @@ namespace {
 
 constexpr int FASTER = 20;
 constexpr int WAIT_MS = 30000;
-const std::string PROMPT = " >\r";
 
 class OverDirewolf : public ::testing::Test {
   protected:
@@ -41,20 +43,10 @@ void keep_transcript(const std::string& name, const std::string& text) {
     }
 }
 
-BbsOptions bridged_bbs(TncBridge& bridge) {
-    BbsOptions o;
-    o.faster = FASTER;
-    o.devices = {bridge.device("QA9BBS-1")};
-    o.tnc_wait = [&bridge](int, std::string_view text, int ms) {
-        return bridge.wait_log(sim::escape_bytes(text), ms);
-    };
-    return o;
-}
-
 TEST_F(OverDirewolf, ACallerPostsReadsAndLogsOutAndHearsTheMailBeacon) {
     DirewolfAir air({.modems = {"QA9DWA", "QA9DWB"}, .faster = FASTER});
     TncBridge bridge(air.agw_port(0), {"QA9BBS-1"}, FASTER);
-    BbsFixture bbs(bridged_bbs(bridge));
+    BbsFixture bbs(bridged_bbs(bridge, "QA9BBS", FASTER));
     bbs.dir().write("tnc/start.tnc", "ECHO OFF\r\nBEACON EVERY 6\r\n");
     bbs.start();
     AgwStation caller(air.agw_port(1), "QA1ABC");
@@ -62,19 +54,13 @@ TEST_F(OverDirewolf, ACallerPostsReadsAndLogsOutAndHearsTheMailBeacon) {
     const std::string notice = caller.connect("QA9BBS-1", WAIT_MS);
     ASSERT_NE(notice.find("CONNECTED With Station QA9BBS-1"), std::string::npos)
         << notice << air.log(0);
-    ASSERT_TRUE(caller.wait_for(PROMPT, WAIT_MS)) << caller.received() << bridge.log();
+    ASSERT_TRUE(caller.wait_for(AIR_PROMPT, WAIT_MS)) << caller.received() << bridge.log();
 
     const std::string japanese = sjis("日本語の本文です");
     const std::string binary = every_line_byte();
-    caller.send("SB ALL\r");
-    ASSERT_TRUE(caller.wait_for("Subject:\r", WAIT_MS)) << caller.received();
-    caller.send(sjis("試験") + "\r");
-    ASSERT_TRUE(caller.wait_for("Pse Message #", WAIT_MS)) << caller.received();
-    caller.send(japanese + "\r" + binary + "\r/EX\r");
-    ASSERT_TRUE(caller.wait_for(PROMPT, WAIT_MS, caller.received().size())) << caller.received();
-    const std::string& r = caller.received();
-    const std::size_t at = r.find("Pse Message #") + 13;
-    const std::string number = r.substr(at, r.find('\r', at) - at);
+    const std::string number =
+        post_over_air(caller, "SB ALL", sjis("試験"), japanese + "\r" + binary + "\r", WAIT_MS);
+    ASSERT_NE(number, "") << sim::escape_bytes(caller.received());
 
     const std::size_t read_from = caller.received().size();
     caller.send("R " + number + "\r");
@@ -110,6 +96,49 @@ TEST_F(OverDirewolf, TheBridgeRefusesCallsReportsAnAbsentStationAndBeacons) {
     host.send("\x03");
     host.send("BT hello\x16\r<0x41>\rBEACON EVERY 6\r");
     EXPECT_TRUE(caller.wait_heard("\x03\xF0hello\r<0x41>", WAIT_MS)) << bridge.log();
+}
+
+TEST_F(OverDirewolf, TwoBbsEachBehindItsOwnModemForwardInBatchMode) {
+    DirewolfAir air({.modems = {"QA9DWA", "QB9DWB"}, .faster = FASTER});
+    TncBridge bridge_a(air.agw_port(0), {"QA1BBS-1"}, FASTER);
+    TncBridge bridge_b(air.agw_port(1), {"QB1BBS-1"}, FASTER);
+    BbsFixture a(bridged_bbs(bridge_a, "QA1BBS", FASTER));
+    BbsFixture b(bridged_bbs(bridge_b, "QB1BBS", FASTER));
+    a.prepare();
+    b.prepare();
+    a.dir().write("dat/FWD.MB",
+                  "F1 0023 QB1BBS\r\nC QB1BBS-1\r\nR CONNECTED\r\n@BULL\r\n***EOF\r\n");
+    b.dir().write("dat/FWD.MB", "F1 0023 QA1BBS\r\n@BULL\r\n***EOF\r\n");
+    a.start();
+    b.start();
+    {
+        // A user on B's side of the air posts on A.
+        AgwStation user(air.agw_port(1), "QA2ABC");
+        ASSERT_NE(user.connect("QA1BBS-1", WAIT_MS).find("CONNECTED"), std::string::npos);
+        ASSERT_TRUE(user.wait_for(AIR_PROMPT, WAIT_MS)) << user.received();
+        for (int i = 1; i <= 3; ++i) {
+            const std::string n = std::to_string(i);
+            ASSERT_NE(post_over_air(user, "SB ALL @ JPN $A" + n + "_QA1BBS", "News " + n,
+                                    sjis("ニュース") + n + "\r", WAIT_MS),
+                      "")
+                << user.received();
+        }
+        user.send("B\r");
+        ASSERT_NE(user.wait_disconnected(WAIT_MS), "");
+    }
+    ASSERT_TRUE(a.tnc_wait(1, " SOLA> Mail For:\x16\r", WAIT_MS));
+
+    run_forwarding(a);
+
+    for (int i = 1; i <= 3; ++i) {
+        const std::vector<StoredMessage> got =
+            live_with_bid(b.dir(), "A" + std::to_string(i) + "_QA1BBS");
+        ASSERT_EQ(got.size(), 1u) << i << "\n" << bridge_a.log();
+        EXPECT_EQ(got[0].subject, "News " + std::to_string(i));
+    }
+    // The exchange went in one batch: proposals, then the texts.
+    EXPECT_TRUE(in_order(bridge_b.log(), {"FS +++\\r", "FF\\r"})) << bridge_b.log();
+    keep_transcript("forwarding", bridge_a.log() + "\n" + bridge_b.log());
 }
 
 }  // namespace

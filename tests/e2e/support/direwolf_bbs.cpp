@@ -17,8 +17,8 @@ BbsOptions bridged_bbs(TncBridge& bridge, const std::string& call, int faster) {
     return o;
 }
 
-std::string post_over_air(AgwStation& caller, const std::string& sline,
-                          const std::string& subject, const std::string& text, int timeout_ms) {
+std::string post_over_air(AgwStation& caller, const std::string& sline, const std::string& subject,
+                          const std::string& text, int timeout_ms) {
     const std::size_t from = caller.received().size();
     caller.send(sline + "\r");
     if (!caller.wait_for("Subject:\r", timeout_ms, from)) return {};
@@ -27,8 +27,7 @@ std::string post_over_air(AgwStation& caller, const std::string& sline,
     if (!caller.wait_for("Pse Message #", timeout_ms, asked)) return {};
     const std::size_t at = caller.received().find("Pse Message #", asked) + 13;
     if (!caller.wait_for("\r", timeout_ms, at)) return {};
-    const std::string number =
-        caller.received().substr(at, caller.received().find('\r', at) - at);
+    const std::string number = caller.received().substr(at, caller.received().find('\r', at) - at);
     const std::size_t sent = caller.received().size();
     caller.send(text + "/EX\r");
     if (!caller.wait_for(AIR_PROMPT, timeout_ms, sent)) return {};

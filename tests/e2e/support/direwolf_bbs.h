@@ -18,7 +18,7 @@ BbsOptions bridged_bbs(TncBridge& bridge, const std::string& call, int faster);
 
 // The caller, linked and at the prompt, posts with the send line `sline`
 // and waits for the prompt after it; the new message's number, or empty.
-std::string post_over_air(AgwStation& caller, const std::string& sline,
-                          const std::string& subject, const std::string& text, int timeout_ms);
+std::string post_over_air(AgwStation& caller, const std::string& sline, const std::string& subject,
+                          const std::string& text, int timeout_ms);
 
 }  // namespace sola::e2e
