@@ -98,6 +98,29 @@ TEST_F(OverDirewolf, TheBridgeRefusesCallsReportsAnAbsentStationAndBeacons) {
     EXPECT_TRUE(caller.wait_heard("\x03\xF0hello\r<0x41>", WAIT_MS)) << bridge.log();
 }
 
+TEST_F(OverDirewolf, ACallThroughADigipeaterShowsItsPathOnBothSides) {
+    DirewolfAir air({.modems = {"QA9DWA", "QA9DWB", "QA9DIG*"}, .faster = FASTER});
+    TncBridge bridge(air.agw_port(0), {"QA9BBS-1"}, FASTER);
+    TcpLink host(bridge.port("QA9BBS-1"));
+    host.send("ECHO OFF\r");
+    AgwStation caller(air.agw_port(1), "QA1ABC");
+    ASSERT_NE(caller.connect("QA9BBS-1", WAIT_MS, {"QA9DIG"}).find("CONNECTED"), std::string::npos)
+        << air.log(2);
+    // The path the caller's SABM came by, reversed, as the TNC-2 reports it.
+    EXPECT_TRUE(host.wait_for("*** CONNECTED to QA1ABC VIA QA9DIG", WAIT_MS)) << host.received();
+    host.send("\x03");
+    host.send("D\r");
+    EXPECT_NE(caller.wait_disconnected(WAIT_MS).find("DISCONNECTED"), std::string::npos);
+    ASSERT_TRUE(host.wait_for("*** DISCONNECTED", WAIT_MS));
+
+    // And the other way: the TNC calls through the digipeater.
+    caller.accept_calls();
+    host.take();
+    host.send("C QA1ABC VIA QA9DIG\r");
+    EXPECT_NE(caller.wait_called(WAIT_MS), "") << bridge.log();
+    EXPECT_TRUE(host.wait_for("*** CONNECTED to QA1ABC VIA QA9DIG", WAIT_MS)) << host.received();
+}
+
 TEST_F(OverDirewolf, TwoBbsEachBehindItsOwnModemForwardInBatchMode) {
     DirewolfAir air({.modems = {"QA9DWA", "QB9DWB"}, .faster = FASTER});
     TncBridge bridge_a(air.agw_port(0), {"QA1BBS-1"}, FASTER);

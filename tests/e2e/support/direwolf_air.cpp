@@ -192,7 +192,7 @@ bool AgwStation::pump(int timeout_ms) {
     if (::poll(&p, 1, timeout_ms) <= 0) return false;
     char buf[8192];
     const ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n <= 0) return false;
+    if (n <= 0) throw std::runtime_error("the modem closed its AGW connection");
     reader_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
     while (auto f = reader_.next()) {
         if (f->kind == 'D' && f->from == remote_) {
@@ -236,14 +236,19 @@ std::string AgwStation::connect(const std::string& to, int timeout_ms,
     return {};
 }
 
+// In frames of at most 256 bytes: the modem drops the connection of a
+// client that gives it a longer one.
 void AgwStation::send(std::string_view bytes) {
-    agw::Frame f;
-    f.kind = 'D';
-    f.pid = 0xF0;
-    f.from = call_;
-    f.to = remote_;
-    f.data = std::string(bytes);
-    put(f);
+    constexpr std::size_t PACLEN = 256;
+    for (std::size_t at = 0; at < bytes.size(); at += PACLEN) {
+        agw::Frame f;
+        f.kind = 'D';
+        f.pid = 0xF0;
+        f.from = call_;
+        f.to = remote_;
+        f.data = std::string(bytes.substr(at, PACLEN));
+        put(f);
+    }
 }
 
 void AgwStation::disconnect() {
@@ -273,6 +278,28 @@ std::string AgwStation::wait_disconnected(int timeout_ms) {
                 const std::string text = n.data;
                 notices_.clear();
                 return text;
+            }
+        }
+        if (ms_until(end) == 0) return {};
+        pump(ms_until(end));
+    }
+}
+
+void AgwStation::accept_calls() {
+    agw::Frame f;
+    f.kind = 'X';
+    f.from = call_;
+    put(f);
+}
+
+std::string AgwStation::wait_called(int timeout_ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        for (const agw::Frame& n : notices_) {
+            if (n.kind == 'C' && n.data.find("CONNECTED To") != std::string::npos) {
+                remote_ = n.from;
+                notices_.clear();
+                return remote_;
             }
         }
         if (ms_until(end) == 0) return {};

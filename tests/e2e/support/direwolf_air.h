@@ -68,6 +68,10 @@ class AgwStation {
     AgwStation(const AgwStation&) = delete;
     AgwStation& operator=(const AgwStation&) = delete;
 
+    // Registers the call, so that the modem takes calls to it.
+    void accept_calls();
+    // Waits for a station's call to be taken; its call, empty on time-out.
+    std::string wait_called(int timeout_ms);
     // Calls; the modem's answer: the 'C' or 'd' notice text, empty on time-out.
     std::string connect(const std::string& to, int timeout_ms,
                         const std::vector<std::string>& via = {});
