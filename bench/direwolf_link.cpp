@@ -46,12 +46,8 @@ std::string text_of(std::size_t bytes, char mark) {
 }
 
 bool bridged_session(double& connect_s, double& post_s, double& read_s) {
-    DirewolfAir air({.modems = {"QA9DWA", "QA9DWB"}, .faster = FASTER});
-    TncBridge bridge(air.agw_port(0), {"QA9BBS-1"}, FASTER);
-    BbsFixture bbs(bridged_bbs(bridge, "QA9BBS", FASTER));
-    bbs.dir().write("tnc/start.tnc", "ECHO OFF\r\nPACLEN 0\r\n");
-    bbs.start();
-    AgwStation caller(air.agw_port(1), "QA1ABC");
+    BridgedBbs net(FASTER, "ECHO OFF\r\nPACLEN 0\r\n");
+    AgwStation caller(net.air.agw_port(1), "QA1ABC");
     auto t = Clock::now();
     if (caller.connect("QA9BBS-1", WAIT_MS).find("CONNECTED") == std::string::npos) return false;
     connect_s = since(t);
@@ -90,41 +86,17 @@ bool direwolf_clients(double& seconds) {
 }
 
 bool forwarding_run(double& seconds, int& filed) {
-    DirewolfAir air({.modems = {"QA9DWA", "QB9DWB"}, .faster = FASTER});
-    TncBridge bridge_a(air.agw_port(0), {"QA1BBS-1"}, FASTER);
-    TncBridge bridge_b(air.agw_port(1), {"QB1BBS-1"}, FASTER);
-    BbsFixture a(bridged_bbs(bridge_a, "QA1BBS", FASTER));
-    BbsFixture b(bridged_bbs(bridge_b, "QB1BBS", FASTER));
-    a.prepare();
-    b.prepare();
-    for (BbsFixture* x : {&a, &b}) x->dir().write("tnc/start.tnc", "ECHO OFF\r\nPACLEN 0\r\n");
-    a.dir().write("dat/FWD.MB",
-                  "F1 0023 QB1BBS\r\nC QB1BBS-1\r\nR CONNECTED\r\n@BULL\r\n***EOF\r\n");
-    b.dir().write("dat/FWD.MB", "F1 0023 QA1BBS\r\n@BULL\r\n***EOF\r\n");
-    a.start();
-    b.start();
-    {
-        AgwStation user(air.agw_port(1), "QA2ABC");
-        if (user.connect("QA1BBS-1", WAIT_MS).find("CONNECTED") == std::string::npos) return false;
-        if (!user.wait_for(AIR_PROMPT, WAIT_MS)) return false;
-        for (int i = 1; i <= BULLETINS; ++i) {
-            const std::string n = std::to_string(i);
-            if (post_over_air(user, "SB ALL @ JPN $A" + n + "_QA1BBS", "Bulletin " + n,
-                              text_of(BULLETIN_BYTES, static_cast<char>('a' + i)), WAIT_MS)
-                    .empty())
-                return false;
-        }
-        user.send("B\r");
-        user.wait_disconnected(WAIT_MS);
-    }
-    a.tnc_wait(1, " SOLA> Mail For:\x16\r", WAIT_MS);
+    BridgedPair net(FASTER, "ECHO OFF\r\nPACLEN 0\r\n");
+    const auto text = [](int i) { return text_of(BULLETIN_BYTES, static_cast<char>('a' + i)); };
+    if (!post_bulletins(net, BULLETINS, text, WAIT_MS)) return false;
     const auto t = Clock::now();
-    run_forwarding(a);
+    run_forwarding(net.a);
     seconds = since(t);
     filed = 0;
-    for (int i = 1; i <= BULLETINS; ++i)
-        filed +=
-            static_cast<int>(live_with_bid(b.dir(), "A" + std::to_string(i) + "_QA1BBS").size());
+    for (int i = 1; i <= BULLETINS; ++i) {
+        const std::string bid = "A" + std::to_string(i) + "_QA1BBS";
+        filed += static_cast<int>(live_with_bid(net.b.dir(), bid).size());
+    }
     return true;
 }
 

@@ -44,16 +44,13 @@ void keep_transcript(const std::string& name, const std::string& text) {
 }
 
 TEST_F(OverDirewolf, ACallerPostsReadsAndLogsOutAndHearsTheMailBeacon) {
-    DirewolfAir air({.modems = {"QA9DWA", "QA9DWB"}, .faster = FASTER});
-    TncBridge bridge(air.agw_port(0), {"QA9BBS-1"}, FASTER);
-    BbsFixture bbs(bridged_bbs(bridge, "QA9BBS", FASTER));
-    bbs.dir().write("tnc/start.tnc", "ECHO OFF\r\nBEACON EVERY 6\r\n");
-    bbs.start();
-    AgwStation caller(air.agw_port(1), "QA1ABC");
+    BridgedBbs net(FASTER, "ECHO OFF\r\nBEACON EVERY 6\r\n");
+    TncBridge& bridge = net.bridge;
+    AgwStation caller(net.air.agw_port(1), "QA1ABC");
     caller.hear_raw_frames();
     const std::string notice = caller.connect("QA9BBS-1", WAIT_MS);
     ASSERT_NE(notice.find("CONNECTED With Station QA9BBS-1"), std::string::npos)
-        << notice << air.log(0);
+        << notice << net.air.log(0);
     ASSERT_TRUE(caller.wait_for(AIR_PROMPT, WAIT_MS)) << caller.received() << bridge.log();
 
     const std::string japanese = sjis("日本語の本文です");
@@ -122,46 +119,22 @@ TEST_F(OverDirewolf, ACallThroughADigipeaterShowsItsPathOnBothSides) {
 }
 
 TEST_F(OverDirewolf, TwoBbsEachBehindItsOwnModemForwardInBatchMode) {
-    DirewolfAir air({.modems = {"QA9DWA", "QB9DWB"}, .faster = FASTER});
-    TncBridge bridge_a(air.agw_port(0), {"QA1BBS-1"}, FASTER);
-    TncBridge bridge_b(air.agw_port(1), {"QB1BBS-1"}, FASTER);
-    BbsFixture a(bridged_bbs(bridge_a, "QA1BBS", FASTER));
-    BbsFixture b(bridged_bbs(bridge_b, "QB1BBS", FASTER));
-    a.prepare();
-    b.prepare();
-    a.dir().write("dat/FWD.MB",
-                  "F1 0023 QB1BBS\r\nC QB1BBS-1\r\nR CONNECTED\r\n@BULL\r\n***EOF\r\n");
-    b.dir().write("dat/FWD.MB", "F1 0023 QA1BBS\r\n@BULL\r\n***EOF\r\n");
-    a.start();
-    b.start();
-    {
-        // A user on B's side of the air posts on A.
-        AgwStation user(air.agw_port(1), "QA2ABC");
-        ASSERT_NE(user.connect("QA1BBS-1", WAIT_MS).find("CONNECTED"), std::string::npos);
-        ASSERT_TRUE(user.wait_for(AIR_PROMPT, WAIT_MS)) << user.received();
-        for (int i = 1; i <= 3; ++i) {
-            const std::string n = std::to_string(i);
-            ASSERT_NE(post_over_air(user, "SB ALL @ JPN $A" + n + "_QA1BBS", "News " + n,
-                                    sjis("ニュース") + n + "\r", WAIT_MS),
-                      "")
-                << user.received();
-        }
-        user.send("B\r");
-        ASSERT_NE(user.wait_disconnected(WAIT_MS), "");
-    }
-    ASSERT_TRUE(a.tnc_wait(1, " SOLA> Mail For:\x16\r", WAIT_MS));
+    BridgedPair net(FASTER, "ECHO OFF\r\n");
+    ASSERT_TRUE(post_bulletins(
+        net, 3, [](int i) { return sjis("ニュース") + std::to_string(i) + "\r"; }, WAIT_MS))
+        << net.bridge_a.log();
 
-    run_forwarding(a);
+    run_forwarding(net.a);
 
     for (int i = 1; i <= 3; ++i) {
         const std::vector<StoredMessage> got =
-            live_with_bid(b.dir(), "A" + std::to_string(i) + "_QA1BBS");
-        ASSERT_EQ(got.size(), 1u) << i << "\n" << bridge_a.log();
-        EXPECT_EQ(got[0].subject, "News " + std::to_string(i));
+            live_with_bid(net.b.dir(), "A" + std::to_string(i) + "_QA1BBS");
+        ASSERT_EQ(got.size(), 1u) << i << "\n" << net.bridge_a.log();
+        EXPECT_EQ(got[0].subject, "Bulletin " + std::to_string(i));
     }
     // The exchange went in one batch: proposals, then the texts.
-    EXPECT_TRUE(in_order(bridge_b.log(), {"FS +++\\r", "FF\\r"})) << bridge_b.log();
-    keep_transcript("forwarding", bridge_a.log() + "\n" + bridge_b.log());
+    EXPECT_TRUE(in_order(net.bridge_b.log(), {"FS +++\\r", "FF\\r"})) << net.bridge_b.log();
+    keep_transcript("forwarding", net.bridge_a.log() + "\n" + net.bridge_b.log());
 }
 
 }  // namespace

@@ -34,4 +34,46 @@ std::string post_over_air(AgwStation& caller, const std::string& sline, const st
     return number;
 }
 
+BridgedBbs::BridgedBbs(int faster, const std::string& start_tnc)
+    : air({.modems = {"QA9DWA", "QA9DWB"}, .faster = faster}),
+      bridge(air.agw_port(0), {"QA9BBS-1"}, faster),
+      bbs(bridged_bbs(bridge, "QA9BBS", faster)) {
+    bbs.dir().write("tnc/start.tnc", start_tnc);
+    bbs.start();
+}
+
+BridgedPair::BridgedPair(int faster, const std::string& start_tnc)
+    : air({.modems = {"QA9DWA", "QB9DWB"}, .faster = faster}),
+      bridge_a(air.agw_port(0), {"QA1BBS-1"}, faster),
+      bridge_b(air.agw_port(1), {"QB1BBS-1"}, faster),
+      a(bridged_bbs(bridge_a, "QA1BBS", faster)),
+      b(bridged_bbs(bridge_b, "QB1BBS", faster)) {
+    a.prepare();
+    b.prepare();
+    for (BbsFixture* x : {&a, &b}) x->dir().write("tnc/start.tnc", start_tnc);
+    a.dir().write("dat/FWD.MB",
+                  "F1 0023 QB1BBS\r\nC QB1BBS-1\r\nR CONNECTED\r\n@BULL\r\n***EOF\r\n");
+    b.dir().write("dat/FWD.MB", "F1 0023 QA1BBS\r\n@BULL\r\n***EOF\r\n");
+    a.start();
+    b.start();
+}
+
+bool post_bulletins(BridgedPair& net, int count, const std::function<std::string(int)>& text,
+                    int timeout_ms) {
+    AgwStation user(net.air.agw_port(1), "QA2ABC");
+    if (user.connect("QA1BBS-1", timeout_ms).find("CONNECTED") == std::string::npos) return false;
+    if (!user.wait_for(AIR_PROMPT, timeout_ms)) return false;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        if (post_over_air(user, "SB ALL @ JPN $A" + n + "_QA1BBS", "Bulletin " + n, text(i),
+                          timeout_ms)
+                .empty())
+            return false;
+    }
+    user.send("B\r");
+    if (user.wait_disconnected(timeout_ms).empty()) return false;
+    // The logout is over once the beacon is renewed.
+    return net.a.tnc_wait(1, " SOLA> Mail For:\x16\r", timeout_ms);
+}
+
 }  // namespace sola::e2e
