@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <map>
 #include <string>
@@ -58,6 +59,13 @@ std::vector<Message> sola_messages() {
         b.text = text_of("掲示" + n, static_cast<std::size_t>(i * i * 25), first);
         m.push_back(b);
     }
+    // 80 bytes: one ASCII letter, then two-byte characters across byte 60.
+    std::string long_subject = "A";
+    while (long_subject.size() < 80) long_subject += sjis("長");
+    m[4].subject = long_subject.substr(0, 80);
+    // A line FBB would take for the end of the text.
+    m[6].text = sjis("次の行は本文の終わりではありません。") + "\r/example of a command line\r" +
+                sjis("ここも本文です。") + "\r";
     for (int i = 1; i <= 5; ++i) {
         const std::string n = std::to_string(i);
         // To FBB's user, the only one there who may read them.
@@ -113,6 +121,22 @@ std::string as_fbb_keeps(const std::string& subject) {
         cut += w;
     }
     return subject.substr(0, cut);
+}
+
+// The text FBB keeps: a line that would end (/EX) or cancel (/AB) its
+// text goes behind a blank.
+std::string as_fbb_keeps_text(const std::string& text) {
+    std::string r;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t cr = std::min(text.find('\r', at), text.size());
+        std::string line = text.substr(at, cr - at);
+        std::string head = line.substr(0, 3);
+        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (head == "/EX" || head == "/AB") line = " " + line;
+        r += line + "\r";
+        at = cr + 1;
+    }
+    return r;
 }
 
 // The lines of the exchange itself: identifiers, proposals, answers, and
@@ -240,7 +264,8 @@ class FbbInterop : public ::testing::Test {
             // FBB files its own mail without the @BBS.
             EXPECT_EQ(got.at, m.kind == "P" ? "" : m.at);
             EXPECT_EQ(got.subject, as_fbb_keeps(m.subject));
-            EXPECT_TRUE(got.text.ends_with(m.text)) << ::testing::PrintToString(got.text);
+            EXPECT_TRUE(got.text.ends_with(as_fbb_keeps_text(m.text)))
+                << ::testing::PrintToString(got.text);
             // Marked as gone, before the path of its earlier routing lines;
             // private mail that went is killed here.
             const StoredMessage here = sola_record(m.bid);
