@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view file = fuzz::text(data, size);
     // The working directory is the target's scratch directory.
     PATH_DAT.clear();
+    // A new file each time: rewriting one in place makes ext4 write it out
+    // on every close, which slows the run more than tenfold.
+    std::remove(FWDBID);
     std::FILE* f = std::fopen(FWDBID, "wb");
     if (f == nullptr) return 0;
     std::fwrite(file.data(), 1, file.size(), f);
