@@ -140,13 +140,16 @@ std::string as_fbb_keeps_text(const std::string& text) {
 }
 
 // The lines of the exchange itself: identifiers, proposals, answers, and
-// the TNC's and FBB's reports.
+// the TNC's and FBB's reports. The TNC ends its lines to the BBS with CR LF,
+// and its command prompt may stand in front of one.
 std::string protocol_lines(const std::string& transcript) {
     std::string r;
     std::size_t at = 0;
     while (at < transcript.size()) {
         const std::size_t cr = std::min(transcript.find('\r', at), transcript.size());
-        const std::string line = transcript.substr(at, cr - at);
+        std::string line = transcript.substr(at, cr - at);
+        if (line.starts_with("\n")) line.erase(0, 1);
+        while (line.starts_with("cmd:")) line.erase(0, 4);
         if (line.starts_with("F") || line.starts_with("[") || line.starts_with("***"))
             r += line + "\n";
         at = cr + 1;
