@@ -73,7 +73,7 @@ NUMSTR GETFWDNUM(const FWDPARTNER& partner) {
     return num;
 }
 
-void PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
+bool PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
     LAST rec;
     rec.CALL = MAKEUPCALLSIGN(partner.PARTNERCALL);
     rec.NUM = num;
@@ -86,7 +86,7 @@ void PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
     if (!f && i < 0) f = platform::open_file(path, "w+b");
     if (!f) {
         WRITEFAULT(path, errno);
-        return;
+        return false;
     }
     long at = static_cast<long>(i) * static_cast<long>(LAST_SIZE);
     if (i < 0) {
@@ -100,8 +100,9 @@ void PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
         std::fflush(f) != 0)
         err = errno;
     if (std::fclose(f) != 0 && err == 0) err = errno;
-    // The partner keeps its old number: its messages are offered again.
     if (err != 0) WRITEFAULT(path, err);
+    errno = err;
+    return err == 0;
 }
 
 void FWDNUMCMD(std::string_view text) {
@@ -126,7 +127,10 @@ void FWDNUMCMD(std::string_view text) {
         SENDLINE(SYNTAXERROR);
         return;
     }
-    PUTFWDNUM(pseudo, num);
+    if (!PUTFWDNUM(pseudo, num)) {
+        SENDLINE(NOTSAVED(errno));
+        return;
+    }
     SENDLINE(pseudo.PARTNERCALL + TEXT(T::FWDNUM_SET) + std::string(num) +
              TEXT(T::FWDNUM_SET_AFTER));
 }

@@ -21,7 +21,9 @@ std::int32_t FWDNUMINDEX(std::string_view call);
 NUMSTR GETFWDNUM(const FWDPARTNER& partner);
 // Rewrites the partner's record; a partner without one (or without
 // FWD.NUM) gets a record appended, so its place is kept from now on.
-void PUTFWDNUM(const FWDPARTNER& partner, std::string_view num);
+// False, with errno set and the console told, when the write failed: the
+// partner keeps its old number, and its messages are offered again.
+bool PUTFWDNUM(const FWDPARTNER& partner, std::string_view num);
 // The console's Y command; text is what follows the letter Y.
 void FWDNUMCMD(std::string_view text);
 

@@ -11,9 +11,11 @@
 #include "common/soladef.h"
 #include "installation.h"
 #include "server/forwarding/bid_store.h"
+#include "server/forwarding/fwd_num.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
 #include "server/messages/message_text.h"
+#include "server/session/users.h"
 #include "server/tnc/line_protocol.h"
 #include "tnc/port_harness.h"
 
@@ -45,11 +47,19 @@ class FileSizeLimit {
 
 class WriteFailure : public testing::Installation {};
 
-TEST_F(WriteFailure, RecordNumberAndIdentifierFilesStayAsTheyWere) {
+TEST_F(WriteFailure, EveryRecordFileStaysAsItWas) {
     const std::string dir = rawrecord({.number = "1"}) + rawrecord({.number = "2"});
     put("SOLA.DIR", dir);
     put("SOLA.NUM", "    3\r\n");
     put("FWD.BID", "261201 1_QB1SOL\r\n");
+    const std::string partners = std::string(
+        "\6QA1BBS\1"
+        "7\0\0\0\0",
+        13);
+    put("FWD.NUM", partners);
+    const std::string users(85, '\0');
+    put("USER.DAT", users);
+    FIRSTUSER.clear();
     LOADINDEX();
     DIRFILE r;
     r.MAILNUMBER = "3";
@@ -69,7 +79,19 @@ TEST_F(WriteFailure, RecordNumberAndIdentifierFilesStayAsTheyWere) {
         EXPECT_EQ(errno, EFBIG);
         EXPECT_FALSE(BIDAPPEND("3_QB1SOL"));
         EXPECT_EQ(errno, EFBIG);
+        FWDPARTNER partner;
+        partner.PARTNERCALL = "QA2BBS";
+        EXPECT_FALSE(PUTFWDNUM(partner, "3"));
+        EXPECT_EQ(errno, EFBIG);
+        USERF user;
+        std::int32_t number = -1;  // a new user
+        EXPECT_FALSE(USERRECORD(user, number, USERWRITE));
+        EXPECT_EQ(errno, EFBIG);
+        EXPECT_EQ(number, -1);
+        EXPECT_TRUE(FIRSTUSER.empty()) << "the user list learns of no record";
     }
+    EXPECT_EQ(get("FWD.NUM"), partners);
+    EXPECT_EQ(get("USER.DAT"), users);
     EXPECT_EQ(get("SOLA.NUM"), "    3\r\n");
     EXPECT_EQ(get("FWD.BID"), "261201 1_QB1SOL\r\n");
     EXPECT_EQ(TAKENUMBER(), "3") << "and the next take works again";
