@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "sim/escaped_text.h"
 #include "support/bbs_fixture.h"
@@ -93,6 +94,34 @@ TEST_F(OverDirewolf, TheBridgeRefusesCallsReportsAnAbsentStationAndBeacons) {
     host.send("\x03");
     host.send("BT hello\x16\r<0x41>\rBEACON EVERY 6\r");
     EXPECT_TRUE(caller.wait_heard("\x03\xF0hello\r<0x41>", WAIT_MS)) << bridge.log();
+}
+
+TEST_F(OverDirewolf, LinksEndCleanlyWhenTheBridgeOrTheModemRestarts) {
+    DirewolfAir air({.modems = {"QA9DWA", "QA9DWB"}, .faster = FASTER});
+    auto bridge =
+        std::make_unique<TncBridge>(air.agw_port(0), std::vector<std::string>{"QA9BBS-1"}, FASTER);
+    AgwStation caller(air.agw_port(1), "QA1ABC");
+    ASSERT_NE(caller.connect("QA9BBS-1", WAIT_MS).find("CONNECTED"), std::string::npos);
+    // The bridge ends its links before it goes: the caller is not left linked.
+    bridge.reset();
+    EXPECT_NE(caller.wait_disconnected(WAIT_MS).find("DISCONNECTED From Station QA9BBS-1"),
+              std::string::npos);
+
+    bridge =
+        std::make_unique<TncBridge>(air.agw_port(0), std::vector<std::string>{"QA9BBS-1"}, FASTER);
+    TcpLink host(bridge->port("QA9BBS-1"));
+    ASSERT_TRUE(bridge->wait_log("agw< X QA9BBS-1> [1] \\x01", WAIT_MS)) << bridge->log();
+    ASSERT_NE(caller.connect("QA9BBS-1", WAIT_MS).find("CONNECTED"), std::string::npos);
+    ASSERT_TRUE(host.wait_for("*** CONNECTED to QA1ABC", WAIT_MS)) << host.received();
+    // The modem goes away under a link: the TNC tells its host, and takes
+    // calls again once the modem is back.
+    air.restart(0);
+    EXPECT_TRUE(host.wait_for("*** DISCONNECTED", WAIT_MS)) << host.received();
+    ASSERT_TRUE(bridge->wait_log("agw< X QA9BBS-1> [1] \\x01", WAIT_MS)) << bridge->log();
+    caller.disconnect();  // its own modem still took the link for up
+    host.take();
+    ASSERT_NE(caller.connect("QA9BBS-1", WAIT_MS).find("CONNECTED"), std::string::npos);
+    EXPECT_TRUE(host.wait_for("*** CONNECTED to QA1ABC", WAIT_MS)) << host.received();
 }
 
 TEST_F(OverDirewolf, ACallThroughADigipeaterShowsItsPathOnBothSides) {

@@ -100,12 +100,22 @@ DirewolfAir::DirewolfAir(Options options) : faster_(options.faster) {
         m.env = clock_env(faster_);
         m.cwd = dir_.path();
         m.stdin_pipe = false;
+        modem_options_.push_back(m);
         modems_.push_back(std::make_unique<Process>(m));
     }
-    for (std::size_t i = 0; i < modems_.size(); ++i) {
-        if (!modems_[i]->wait_for_out("Ready to accept AGW client", START_MS))
-            throw std::runtime_error("direwolf did not start: " + log(i));
-    }
+    for (std::size_t i = 0; i < modems_.size(); ++i) wait_ready(i);
+}
+
+void DirewolfAir::wait_ready(std::size_t modem) {
+    if (!modems_[modem]->wait_for_out("Ready to accept AGW client", START_MS))
+        throw std::runtime_error("direwolf did not start: " + log(modem));
+}
+
+void DirewolfAir::restart(std::size_t modem) {
+    modems_.at(modem)->signal(SIGTERM);
+    modems_[modem]->wait(5000);
+    modems_[modem] = std::make_unique<Process>(modem_options_[modem]);
+    wait_ready(modem);
 }
 
 DirewolfAir::~DirewolfAir() {

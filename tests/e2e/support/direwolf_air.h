@@ -32,11 +32,16 @@ class DirewolfAir {
     int faster() const { return faster_; }
     // A modem's log, for failure messages.
     std::string log(std::size_t modem);
+    // Stops a modem (SIGTERM) and starts it again with the same settings.
+    void restart(std::size_t modem);
 
   private:
+    void wait_ready(std::size_t modem);
+
     int faster_;
     TempDir dir_;
     std::unique_ptr<Process> relay_;
+    std::vector<ProcessOptions> modem_options_;
     std::vector<std::unique_ptr<Process>> modems_;
     std::vector<int> agw_ports_;
 };
