@@ -1,13 +1,20 @@
 // Idle CPU of the server: `sola --headless` in a scratch installation whose
 // three ports are TNCs of tncsim, ready and without callers, standard input
-// an open pipe with nothing on it, measured from /proc/<pid>/stat over 10
-// seconds. Budget: under 1% of one core. With --no-channels the installation
-// has no DEVICE lines.
+// an open pipe with nothing on it, measured over 60 seconds (or the number
+// given) from the scheduler's run time of its threads. Budget:
+// under 1% of one core. Where Debian's fbb is installed, its daemon xfbbd
+// (one telnet port, no partners) idles beside it over the same window, and
+// the two figures are compared. Wake-ups are the voluntary context
+// switches: each idle sleep that ends is one. With --no-channels the
+// installation has no DEVICE lines.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,22 +26,59 @@
 #include <string>
 #include <thread>
 
+#include "bench/xfbbd_idle.h"
+
 extern char** environ;
 
 namespace {
 
-// utime + stime of a process, in clock ticks.
-long cpu_ticks(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));  // after the command name
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
+// What a process has used so far: CPU in nanoseconds (every thread of it)
+// and its voluntary context switches. /proc/<pid>/task/<tid>/sched gives
+// the run time to the nanosecond (in ms with six decimals); the clock ticks
+// of /proc/<pid>/stat are 10 ms, too coarse for an idle process.
+struct Usage {
+    double cpu_ns = 0;
+    long wakeups = 0;
+};
+
+Usage usage_of(pid_t pid) {
+    Usage u;
+    const std::string proc = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc, ec)) {
+        std::ifstream sched(task.path() / "sched");
+        for (std::string line; std::getline(sched, line);) {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            const std::string value = line.substr(colon + 1);
+            if (line.starts_with("se.sum_exec_runtime")) u.cpu_ns += std::stod(value) * 1e6;
+            if (line.starts_with("nr_voluntary_switches")) u.wakeups += std::stol(value);
+        }
     }
-    return utime + stime;
+    return u;
+}
+
+struct Figure {
+    double percent = 0;
+    double wakeups_per_s = 0;
+};
+
+Figure figure(const Usage& before, const Usage& after, double seconds) {
+    return {100.0 * (after.cpu_ns - before.cpu_ns) / 1e9 / seconds,
+            static_cast<double>(after.wakeups - before.wakeups) / seconds};
+}
+
+// A loopback TCP port nobody listens on just now.
+int free_tcp_port() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
 }
 
 }  // namespace
@@ -107,7 +151,7 @@ pid_t start_tncsim(const std::string& tncsim, std::string& device_lines) {
 
 int main(int argc, char** argv) {
     const bool channels = !(argc > 1 && std::string(argv[1]) == "--no-channels");
-    const int seconds = argc > 1 + !channels ? std::atoi(argv[1 + !channels]) : 10;
+    const int seconds = argc > 1 + !channels ? std::atoi(argv[1 + !channels]) : 60;
     const auto bin = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string sola = (bin / "sola").string();
 
@@ -129,19 +173,30 @@ int main(int argc, char** argv) {
     const pid_t pid = start_sola(sola, in[0], in[1]);
     close(in[0]);
 
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // past start-up
-    const long hz = sysconf(_SC_CLK_TCK);
-    const long before = cpu_ticks(pid);
+    char fbb_tmpl[] = "/tmp/fbbXXXXXX";  // short: xfbbd's paths have little room
+    pid_t fbb = -1;
+    if (sola::bench::xfbbd_installed() && mkdtemp(fbb_tmpl))
+        fbb = sola::bench::start_xfbbd(fbb_tmpl, free_tcp_port());
+
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // past both start-ups
+    const Usage sola_before = usage_of(pid);
+    const Usage fbb_before = fbb > 0 ? usage_of(fbb) : Usage{};
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long after = cpu_ticks(pid);
+    const Usage sola_after = usage_of(pid);
+    const Usage fbb_after = fbb > 0 ? usage_of(fbb) : Usage{};
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - t0;
 
     // Still running means the figure is the idle server's; SIGTERM ends it with 0.
     const bool alive = waitpid(pid, &status, WNOHANG) == 0;
+    const bool fbb_alive = fbb > 0 && waitpid(fbb, nullptr, WNOHANG) == 0;
     kill(pid, SIGTERM);
-    rusage life{};
-    if (alive) wait4(pid, &status, 0, &life);
+    if (alive) waitpid(pid, &status, 0);
+    if (fbb > 0) {
+        kill(fbb, SIGTERM);
+        waitpid(fbb, nullptr, 0);
+        std::filesystem::remove_all(fbb_tmpl);
+    }
     if (sim > 0) {
         kill(sim, SIGTERM);
         waitpid(sim, nullptr, 0);
@@ -154,14 +209,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double percent = 100.0 * static_cast<double>(after - before) / hz / wall.count();
-    const double life_s = static_cast<double>(life.ru_utime.tv_sec + life.ru_stime.tv_sec) +
-                          static_cast<double>(life.ru_utime.tv_usec + life.ru_stime.tv_usec) / 1e6;
-    std::printf("idle CPU of sola --headless, %s, over %.1f s: %.2f%% of one core "
-                "(budget under 1%%)\n",
-                channels ? "three TNCs ready" : "no channels", wall.count(), percent);
-    // Finer than clock ticks: the whole life, start-up included, so an upper bound.
-    std::printf("  whole run (start-up included) %.3f s of CPU in %.1f s: at most %.3f%%\n", life_s,
-                wall.count() + 1, 100.0 * life_s / (wall.count() + 1));
+    const Figure s = figure(sola_before, sola_after, wall.count());
+    std::printf("idle CPU of sola --headless, %s, over %.1f s: %.3f%% of one core, "
+                "%.2f wake-ups/s (budget under 1%%)\n",
+                channels ? "three TNCs ready" : "no channels", wall.count(), s.percent,
+                s.wakeups_per_s);
+    if (fbb_alive) {
+        const Figure f = figure(fbb_before, fbb_after, wall.count());
+        std::printf("idle CPU of xfbbd (FBB), telnet port only, same window: %.3f%% of one core, "
+                    "%.2f wake-ups/s\n",
+                    f.percent, f.wakeups_per_s);
+        std::printf("  sola / FBB: %.2f (goal: at most 1)\n",
+                    f.percent > 0 ? s.percent / f.percent : 0.0);
+    } else if (fbb > 0) {
+        std::printf("xfbbd did not stay up: no comparison (see its log)\n");
+    } else {
+        std::printf("Debian's fbb is not installed: no comparison\n");
+    }
     return 0;
 }

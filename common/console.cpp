@@ -94,6 +94,10 @@ void CONSOLEFLUSH() {
     con().renderer->flush();
 }
 
+bool CONSOLEDRAWN() {
+    return con().mode == ConsoleMode::Terminal;
+}
+
 void SHOWBANK(int bank) {
     Console& c = con();
     c.model.show(bank);

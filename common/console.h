@@ -37,6 +37,9 @@ void CONSOLERESUME();
 // Draws what changed when a frame is due (a few dozen a second at most).
 // Cheap; the status refresh and every keyboard call make it.
 void CONSOLEFLUSH();
+// True when a terminal shows the screen (Terminal mode): only then does
+// anything that changes on the screen by itself need drawing.
+bool CONSOLEDRAWN();
 
 void SHOWBANK(int bank);  // the bank becomes visible and receives all output
 void CLRSCR();            // empties the window of the bank shown, cursor to its top left

@@ -33,6 +33,13 @@ LocalTime local_time() {
     return lt;
 }
 
+// Zones differ from UTC by whole minutes, so the minute turns with UTC's.
+int ms_into_minute() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int>(ts.tv_sec % 60 * 1000 + ts.tv_nsec / 1000000);
+}
+
 int utc_offset_minutes() {
     return static_cast<int>(now_tm().tm_gmtoff / 60);
 }

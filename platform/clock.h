@@ -22,6 +22,9 @@ struct LocalTime {
 
 LocalTime local_time();
 
+// Milliseconds since the last whole minute of the time of day (0 to 59999).
+int ms_into_minute();
+
 // The host's present offset from UTC in minutes (east positive: +540 for JST).
 int utc_offset_minutes();
 

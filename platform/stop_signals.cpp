@@ -1,10 +1,13 @@
 // Stop signals without SA_RESTART, so that a poll() in the idle sleep
-// returns at once with EINTR.
+// returns at once with EINTR; and one that comes just before the poll
+// still ends it through the sleep's self-pipe.
 #include "platform/stop_signals.h"
 
 #include <signal.h>
 
 #include <initializer_list>
+
+#include "platform/io_wait.h"
 
 namespace sola::platform {
 
@@ -12,6 +15,7 @@ namespace {
 volatile sig_atomic_t requested = 0;
 void on_stop(int) {
     requested = 1;
+    interrupt_sleep();
 }
 }  // namespace
 

@@ -6,12 +6,16 @@
 #include <string_view>
 
 #include "platform/console/renderer.h"
+#include "platform/io_wait.h"
 
 namespace sola::platform {
 
 class MemoryRenderer : public Renderer {
   public:
-    void feed(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
+    void feed(std::string_view keys) {
+        keys_.insert(keys_.end(), keys.begin(), keys.end());
+        interrupt_sleep();  // as a key on a real keyboard would
+    }
 
     bool key_waiting() override { return !keys_.empty(); }
     bool read_key(char& key) override {

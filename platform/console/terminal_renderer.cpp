@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/fatal.h"
+#include "platform/io_wait.h"
 
 namespace sola::platform {
 namespace {
@@ -62,6 +63,7 @@ void write_all(int fd, const char* p, std::size_t n) {
 
 void on_winch(int) {
     g_resized = 1;
+    interrupt_sleep();  // the idle server redraws at once
 }
 
 void hold_stderr() {
@@ -269,6 +271,7 @@ void TerminalRenderer::emergency_restore() {
 void TerminalRenderer::close() {
     if (!open_) return;
     open_ = false;
+    cancel_wake(this);
     input_.close();
     g_active.store(false);
     set_emergency_restore(nullptr);
@@ -336,7 +339,10 @@ void TerminalRenderer::flush() {
     const bool resized = g_resized != 0;
     if (!resized && bank == drawn_bank_ && model_.version(bank) == drawn_version_) return;
     const std::int64_t now = steady_ms();
-    if (!resized && now - last_frame_ms_ < FRAME_MS) return;  // the change waits for its frame
+    if (!resized && now - last_frame_ms_ < FRAME_MS) {
+        wake_at(this, last_frame_ms_ + FRAME_MS);  // the change waits for its frame
+        return;
+    }
     if (resized) {
         g_resized = 0;
         winsize ws{};

@@ -1,10 +1,13 @@
 // The in-memory channel for tests: the test is the other end of the line.
 // It reads what the server sent, injects what the server will receive, and
-// sets the modem lines, an overrun and whether the channel exists.
+// sets the modem lines, an overrun and whether the channel exists. Each
+// change from the test's side ends the idle sleep, as input on a real
+// channel's descriptor would.
 #pragma once
 
 #include <deque>
 
+#include "platform/io_wait.h"
 #include "platform/serial/channel.h"
 
 namespace sola::platform {
@@ -12,19 +15,22 @@ namespace sola::platform {
 class MemoryChannel final : public Channel {
   public:
     // ---- the test's side ----
-    void inject(std::string_view bytes) { rx_.insert(rx_.end(), bytes.begin(), bytes.end()); }
+    void inject(std::string_view bytes) {
+        rx_.insert(rx_.end(), bytes.begin(), bytes.end());
+        interrupt_sleep();
+    }
     // What was sent since the last call (a held channel sends nothing).
     std::string take_sent();
     bool held() const { return held_; }
     int baud() const { return baud_; }
     bool flow_control() const { return flow_; }
-    void set_cts(bool on) { cts_ = on; }
-    void set_dcd(bool on) { dcd_ = on; }
-    void set_dsr(bool on) { dsr_ = on; }
-    void set_overrun(bool on) { overrun_ = on; }
-    void set_exists(bool on) { exists_ = on; }
+    void set_cts(bool on) { changed(cts_, on); }
+    void set_dcd(bool on) { changed(dcd_, on); }
+    void set_dsr(bool on) { changed(dsr_, on); }
+    void set_overrun(bool on) { changed(overrun_, on); }
+    void set_exists(bool on) { changed(exists_, on); }
     // Transmitter busy: neither ready nor empty.
-    void set_busy(bool on) { busy_ = on; }
+    void set_busy(bool on) { changed(busy_, on); }
 
     // ---- the channel ----
     void configure(int baud) override {
@@ -52,6 +58,11 @@ class MemoryChannel final : public Channel {
     int fd() const override { return -1; }
 
   private:
+    void changed(bool& line, bool on) {
+        line = on;
+        interrupt_sleep();
+    }
+
     std::deque<char> rx_;
     std::string queued_;  // written while held
     std::string sent_;

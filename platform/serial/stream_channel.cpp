@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/clock.h"
 #include "platform/io_wait.h"
 
 namespace sola::platform {
@@ -21,6 +22,9 @@ namespace {
 // the caller waits (yielding) instead of the buffer growing.
 constexpr std::size_t OUT_LIMIT = 16384;
 constexpr std::size_t READ_CHUNK = 4096;
+// A lookup or a connection attempt under way tells of its end through
+// nothing the idle sleep watches: it is looked at again this soon.
+constexpr int PENDING_LOOK_MS = 5;
 }  // namespace
 
 StreamChannel::StreamChannel(std::string host, std::string port)
@@ -30,6 +34,7 @@ StreamChannel::StreamChannel(std::string host, std::string port)
 }
 
 StreamChannel::~StreamChannel() {
+    cancel_wake(this);
     if (state_ == State::Resolving && ::gai_cancel(&lookup_) != EAI_CANCELED) {
         // Already running: it writes into lookup_, so it must end first.
         const gaicb* list[] = {&lookup_};
@@ -80,6 +85,7 @@ void StreamChannel::finish_connect() {
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     state_ = State::Up;
     pause_ = FIRST_PAUSE;
+    cancel_wake(this);
     watch_fd(fd_);
     on_up();
 }
@@ -97,6 +103,7 @@ void StreamChannel::drop() {
     out_.clear();
     queued_.clear();
     next_attempt_ = std::chrono::steady_clock::now() + pause_;
+    wake_at(this, steady_ms() + pause_.count());  // the idle server tries again then too
     pause_ = std::min(pause_ * 2, MAX_PAUSE);
 }
 
@@ -107,7 +114,10 @@ void StreamChannel::pump(bool for_data) {
     }
     if (state_ == State::Resolving) {
         const int rc = ::gai_error(&lookup_);
-        if (rc == EAI_INPROGRESS) return;
+        if (rc == EAI_INPROGRESS) {
+            wake_at(this, steady_ms() + PENDING_LOOK_MS);
+            return;
+        }
         addrinfo* found = lookup_.ar_result;
         lookup_.ar_result = nullptr;
         if (rc != 0 || found == nullptr) {
@@ -119,7 +129,10 @@ void StreamChannel::pump(bool for_data) {
     }
     if (state_ == State::Connecting) {
         pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, 0) <= 0) return;
+        if (::poll(&p, 1, 0) <= 0) {
+            wake_at(this, steady_ms() + PENDING_LOOK_MS);
+            return;
+        }
         int err = 0;
         socklen_t len = sizeof err;
         if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {

@@ -62,9 +62,12 @@ std::unique_ptr<TtyChannel> TtyChannel::open(const std::string& path, std::strin
 
 TtyChannel::TtyChannel(int fd) : fd_(fd) {
     watch_fd(fd_);
+    seen_lines_ = read_lines();
+    watch_probe(this, [this] { return read_lines() != seen_lines_; });
 }
 
 TtyChannel::~TtyChannel() {
+    unwatch_probe(this);
     if (fd_ >= 0) {
         unwatch_fd(fd_);
         ::close(fd_);
@@ -73,6 +76,7 @@ TtyChannel::~TtyChannel() {
 
 void TtyChannel::gone() {
     // The device went away (an adapter pulled out): the port has no channel.
+    unwatch_probe(this);
     unwatch_fd(fd_);
     ::close(fd_);
     fd_ = -1;
@@ -163,11 +167,16 @@ void TtyChannel::write_byte(std::uint8_t b) {
     flush_out();
 }
 
-int TtyChannel::modem_lines() {
+int TtyChannel::read_lines() {
     int lines = 0;
     if (fd_ < 0) return 0;
     if (::ioctl(fd_, TIOCMGET, &lines) != 0) return TIOCM_DSR | TIOCM_CTS;
-    return lines;
+    return lines & (TIOCM_CTS | TIOCM_CAR | TIOCM_DSR);
+}
+
+int TtyChannel::modem_lines() {
+    seen_lines_ = read_lines();
+    return seen_lines_;
 }
 
 bool TtyChannel::cts() {

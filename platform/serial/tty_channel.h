@@ -2,7 +2,9 @@
 // control, the modem lines through the tty ioctls, the output queue for
 // "transmitter empty" and the kernel's error counters for overruns. A device
 // without modem-line ioctls (a pty, some adapters) counts as DSR and CTS on
-// and carrier off.
+// and carrier off. A change of the modem lines makes nothing readable (and
+// the ioctl that waits for one blocks, which no call here may): the idle
+// sleep probes them instead, comparing with what the server last saw.
 #pragma once
 
 #include <deque>
@@ -44,7 +46,8 @@ class TtyChannel final : public Channel {
     void fill();
     void flush_out();
     void gone();
-    int modem_lines();
+    int read_lines();
+    int modem_lines();  // read_lines, noted as seen
     long overruns();
 
     int fd_;
@@ -55,6 +58,7 @@ class TtyChannel final : public Channel {
     bool flow_ = true;
     long overrun_base_ = 0;
     int empty_below_ = 1;  // driver queue counted as empty below this many bytes
+    int seen_lines_ = 0;   // the modem lines as the last test found them
 };
 
 }  // namespace sola::platform

@@ -14,6 +14,7 @@ void HOUSEKEEPTASK() {
     for (;;) {
         if (RELOCATEFLG) SETBOARDS(3);
         if (DELETEFLG || NEWDAY()) EXPIRE();
+        WAKEAFTER(TICKSTOMINUTE());  // the day turns with a minute
         WAITING();
         NEXTTASK();
     }

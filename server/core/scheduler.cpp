@@ -4,8 +4,13 @@
 // one before it: that is where the task files the continuation it receives.
 //
 // The idle sleep: a turn that called WAITING before its NEXTTASK only
-// waited; a cycle in which every turn only waited makes the next SWITCHTASK
-// sleep in poll() for a few milliseconds, or until the nearest wait is due.
+// waited. After two such cycles in a row SWITCHTASK sleeps in poll() until
+// input comes or the nearest time is due: a turn's own WAITING time, a
+// task's WAKEAFTER time, or a back end's wake-up (platform/io_wait.h). The
+// second cycle is there because a waiting turn may still change what
+// another task tests (a flag, a count): by the end of the next cycle every
+// task has seen it. There is no cap on the sleep: nothing is due unless
+// somebody says so.
 #include "server/core/scheduler.h"
 
 #include <boost/context/fiber.hpp>
@@ -37,24 +42,26 @@ constexpr int kTasks = 5;
 constexpr int kMain = 5;
 // Far above the DOS stacks: the host's libraries and the sanitizers want room.
 constexpr std::size_t kTaskStack = 1024 * 1024;
-// The longest idle sleep; input on a watched descriptor ends it sooner, and
-// a WAITING with a due time shortens it (a sender waiting for its
-// transmitter asks for a short one). What is left to it are clock tests at
-// minute and second scale, modem-line changes of a local tty and the
-// console's redraws (20 a second at most), so 50 ms loses nothing, and an
-// idle cycle costs the server its wake-ups twenty times a second, not 100.
-constexpr int kIdleSleepMaxMs = 50;
 constexpr std::int32_t kTickWrap = 30000;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+// A tick is a millisecond of the steady clock (GETTICK), whatever SECCNT
+// says (tests set a small SECCNT to make the protocol's waits short): due
+// times in ticks are milliseconds of the idle sleep.
+// Past the whole second, so that the clock read on waking shows the new one.
+constexpr std::int32_t kPastBoundaryMs = 2;
 
 // Never destroyed: at the end of the program the tasks are abandoned where
 // they stand, not unwound.
 std::array<ctx::fiber, kTasks + 1>& slots = *new std::array<ctx::fiber, kTasks + 1>;
 bool created[kTasks] = {};
 int running = kMain;  // the slot now running
+std::uint64_t idle_wakeups = 0;
 
 bool turn_waited = false;  // the present turn called WAITING
 bool cycle_busy = true;    // some turn of the last cycle did work
-std::int32_t nearest_due = std::numeric_limits<std::int32_t>::max();  // ticks
+int quiet_cycles = 0;      // cycles in a row in which every turn only waited
+std::int64_t nearest_due = kNever;  // steady ms: the earliest WAITING time of the cycle
+std::int64_t wake_after[kTasks] = {kNever, kNever, kNever, kNever, kNever};  // steady ms
 
 int before(int slot) {
     return slot == 0 ? kMain : slot - 1;
@@ -104,8 +111,21 @@ struct GuardedStack {
     }
 };
 
+// A task's WAKEAFTER time is spent once it has had a turn after it.
 void begin_turn() {
     turn_waited = false;
+    std::int64_t& t = wake_after[running];
+    if (t != kNever && t <= platform::steady_ms()) t = kNever;
+}
+
+
+// How long the idle dispatcher may sleep: -1 for as long as no input comes.
+int idle_sleep_ms() {
+    std::int64_t due = nearest_due;
+    for (const std::int64_t t : wake_after) due = std::min(due, t);
+    if (due == kNever) return -1;
+    const std::int64_t ms = due - platform::steady_ms();
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -134,14 +154,16 @@ void CREATETASK(PROCESS entry, int n) {
 void SWITCHTASK() {
     for (bool c : created)
         if (!c) platform::fatal("sola: a task was not created before the dispatcher ran");
-    if (!cycle_busy) {
-        std::int32_t ms = kIdleSleepMaxMs;
-        if (nearest_due != std::numeric_limits<std::int32_t>::max() && SECCNT > 0)
-            ms = std::min<std::int32_t>(ms, nearest_due * 1000 / SECCNT);
-        platform::sleep_until_input(ms);
+    quiet_cycles = cycle_busy ? 0 : quiet_cycles + 1;
+    if (quiet_cycles >= 2) {
+        const int ms = idle_sleep_ms();
+        if (ms != 0) {
+            platform::sleep_until_input(ms);
+            ++idle_wakeups;
+        }
     }
     cycle_busy = false;
-    nearest_due = std::numeric_limits<std::int32_t>::max();
+    nearest_due = kNever;
     CN = 0;
     void* fake = nullptr;
     switching_to(&fake, 0);
@@ -172,6 +194,7 @@ void NEXTTASK() {
     CN = static_cast<std::uint8_t>(me);
     begin_turn();
     DISPSCREEN();
+    if (STATUSCLOCKSHOWN()) WAKEAFTER(TICKSTOSECOND());
 }
 
 void WAITING() {
@@ -180,7 +203,26 @@ void WAITING() {
 
 void WAITING(std::int32_t due_ticks) {
     turn_waited = true;
-    nearest_due = std::min(nearest_due, std::max<std::int32_t>(due_ticks, 0));
+    nearest_due =
+        std::min(nearest_due, platform::steady_ms() + std::max<std::int32_t>(due_ticks, 0));
+}
+
+void WAKEAFTER(std::int32_t ticks) {
+    if (running == kMain) return;
+    const std::int64_t at = platform::steady_ms() + std::max<std::int32_t>(ticks, 0);
+    wake_after[running] = std::min(wake_after[running], at);
+}
+
+std::int32_t TICKSTOSECOND() {
+    return 1000 - platform::ms_into_minute() % 1000 + kPastBoundaryMs;
+}
+
+std::int32_t TICKSTOMINUTE() {
+    return 60000 - platform::ms_into_minute() + kPastBoundaryMs;
+}
+
+std::uint64_t IDLEWAKEUPS() {
+    return idle_wakeups;
 }
 
 bool INTASK() {
@@ -199,7 +241,9 @@ void DROPTASKS() {
     slots[kMain] = ctx::fiber{};
     for (bool& c : created) c = false;
     cycle_busy = true;
-    nearest_due = std::numeric_limits<std::int32_t>::max();
+    quiet_cycles = 0;
+    nearest_due = kNever;
+    for (std::int64_t& t : wake_after) t = kNever;
 }
 
 std::int32_t GETTICK() {

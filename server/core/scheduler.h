@@ -22,12 +22,24 @@ void SWITCHTASK();
 void NEXTTASK();
 
 // Says that the running task's present turn only waits (for input or for
-// time); when every task of a cycle only waited, the dispatcher sleeps.
+// time); when every task of two cycles in a row only waited, the
+// dispatcher sleeps until input comes or the nearest time asked for below.
 // Call it just before NEXTTASK in a waiting loop.
 void WAITING();
 // The same, and the task wants its turn again within due_ticks ticks, so
 // the idle sleep ends no later than that.
 void WAITING(std::int32_t due_ticks);
+// The running task tests the clock (a forwarding time, a new day, the
+// status clock) and wants a turn within ticks from now, whatever its
+// yields meanwhile say. Each task keeps its earliest such time until it
+// has had a turn after it.
+void WAKEAFTER(std::int32_t ticks);
+// Ticks from now to just past the next whole second or minute of the time
+// of day: what a task that tests the clock at that grain asks WAKEAFTER for.
+std::int32_t TICKSTOSECOND();
+std::int32_t TICKSTOMINUTE();
+// The idle sleeps of the dispatcher so far.
+std::uint64_t IDLEWAKEUPS();
 
 std::int32_t GETTICK();                       // 0 .. 29999
 std::int32_t TICKSSINCE(std::int32_t start);  // wraps at 30000

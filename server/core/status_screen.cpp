@@ -171,9 +171,19 @@ void DRAWFRAME() {
     put(48, TASKROW + 4, "System");
 }
 
+namespace {
+bool status_shown() {
+    return CRTF == 0 && TEXTBANKNUMBER == 1 && !CONN[0];
+}
+}  // namespace
+
+bool STATUSCLOCKSHOWN() {
+    return status_shown() && CONSOLEDRAWN();
+}
+
 void DISPSCREEN() {
     CONSOLEFLUSH();
-    if (CRTF != 0 || TEXTBANKNUMBER != 1 || CONN[0]) return;
+    if (!status_shown()) return;
     TEXTCOLOR(WHITE);
     put(ARROWCOL, CN == 0 ? TASKROW + 4 : TASKROW + CN - 1, "  ");
     put(ARROWCOL, TASKROW + CN, "->");

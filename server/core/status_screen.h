@@ -11,6 +11,9 @@ void DRAWFRAME();
 // Refreshes the running task's fields; returns at once unless the status
 // bank is meant to be seen. Also lets the console draw what is due.
 void DISPSCREEN();
+// True while the status bank with its clock is on a terminal: the clock
+// then wants a refresh every second.
+bool STATUSCLOCKSHOWN();
 // The free-memory field (column 64, row 6), also shown while the index loads.
 void SHOWFREEMEMORY();
 

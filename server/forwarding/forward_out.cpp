@@ -52,6 +52,7 @@ void mark(std::string_view word, int colour) {
 
 void FWDTIMECHECK(int port) {
     if (FWDSTART[port] || FTIME[port].empty()) return;
+    WAKEAFTER(TICKSTOMINUTE());  // NOWSTR changes with the minute
     const std::string now = NOWSTR();
     const std::size_t len = FTIME[port].size();
     if (now.size() >= len && std::string_view(now).substr(now.size() - len) == FTIME[port].view())

@@ -61,7 +61,9 @@ TEST_F(SchedulerTest, HalfSecondWaitLetsTheOthersRun) {
     for (int n = 2; n < 5; ++n) CREATETASK(idle_task, n);
     while (!waiter_done) SWITCHTASK();
     EXPECT_GE(waiter_ticks, 500);
-    for (int n : {0, 2, 3, 4}) EXPECT_GT(turns[n], 5) << "task " << n;
+    // The others run on meanwhile (the idle dispatcher then sleeps to the
+    // end of the wait instead of spinning, so a few turns each).
+    for (int n : {0, 2, 3, 4}) EXPECT_GE(turns[n], 2) << "task " << n;
 }
 
 TEST(TicksBetween, CountsAcrossTheWrap) {

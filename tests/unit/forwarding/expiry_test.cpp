@@ -20,6 +20,7 @@
 #include "common/texts.h"
 #include "messages/installation.h"
 #include "platform/console/screen_model.h"
+#include "platform/io_wait.h"
 #include "server/core/housekeeping.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/bid_store.h"
@@ -294,7 +295,11 @@ TEST_F(Expiry, RunUnderTheScheduler) {
     CREATETASK(HOUSEKEEPTASK, 4);
     for (int cycle = 0; DELETEFLG && cycle < 100000; ++cycle) SWITCHTASK();
     ASSERT_FALSE(DELETEFLG);
-    for (int cycle = 0; cycle < 100; ++cycle) SWITCHTASK();  // LOWESTLIVE yields too
+    // The lowest live number comes last, from a walk that yields too; an
+    // idle dispatcher would sleep up to the next minute, so the walk is
+    // waited for, not a number of cycles.
+    MINIMAMNUMBER = -1;
+    for (int cycle = 0; MINIMAMNUMBER == -1 && cycle < 100; ++cycle) SWITCHTASK();
 
     EXPECT_EQ(session_turns, 50);
     EXPECT_FALSE(deleted_during_session);
@@ -316,8 +321,10 @@ TEST_F(Expiry, RunUnderTheScheduler) {
     EXPECT_EQ(get("FWD.BID"), today + " A2\r\n" + DATEBACK(today, 5) + " A4\r\n");
     EXPECT_FALSE(exists("OLD.BID"));
 
-    // A new day starts the next run by itself.
+    // A new day starts the next run by itself. The clock is what would
+    // have woken the idle dispatcher.
     LASTDATE = "000101";
+    platform::interrupt_sleep();
     for (int cycle = 0; cycle < 2; ++cycle) SWITCHTASK();
     EXPECT_EQ(LASTDATE.view(), today);
     EXPECT_TRUE(DELETEFLG);

@@ -11,7 +11,9 @@
 
 #include "common/console.h"
 #include "common/soladef.h"
+#include "platform/clock.h"
 #include "platform/console/screen_model.h"
+#include "platform/io_wait.h"
 #include "tnc/port_harness.h"
 
 namespace sola {
@@ -121,6 +123,9 @@ TEST(ReadLine, SlowTypistIsNotTimedOut) {
                 h.tnc().inject(keys.substr(typed++, 1));
                 last = now;
             }
+            // The typist's next key is due then: the idle dispatcher must
+            // wake for it as for the keys of a real caller.
+            platform::wake_at(&typed, platform::steady_ms() + 360);
             return done;
         });
     EXPECT_EQ(line, "SLOW");
