@@ -1,7 +1,11 @@
-// The forwarding search before a call, over 99,999 records under the real
-// scheduler, the other four tasks only yielding: the worst case, where every
-// message is a candidate and none is for the partner, so each record is
-// read and tested. Budget: a full scan under 2 s.
+// The searches for a partner's messages over 99,999 records under the real
+// scheduler, the other four tasks only waiting: the search before a call
+// (FWDSCAN), the one when a partner asks (FWDNEXT) and the choice of a
+// batch block (CHOOSEBLOCK), each with nothing for the partner, so that the
+// whole directory is walked. Two partners: one whose routing takes nothing
+// the directory holds (the index alone rules every message out), and one
+// that takes all bulletins but wants none of them (every record is read).
+// Budget: 500 ms each, and no turn of the search longer than 100 ms.
 #include <cstdio>
 #include <filesystem>
 
@@ -10,19 +14,38 @@
 #include "common/console.h"
 #include "common/dates.h"
 #include "server/core/scheduler.h"
+#include "server/forwarding/fbb_propose.h"
 #include "server/forwarding/fwd_search.h"
 #include "server/messages/message_index.h"
 
 namespace {
 
-bool found = true;
+sola::FWDPARTNER partner;
+bool found = false;
 
-void search() {
-    sola::FWDPARTNER partner;
-    partner.PARTNERCALL = "QB2XYZ";
-    partner.ATLIST = "@QZ9ZZZ";  // routes nothing that the directory holds
+void scan() {
     sola::NUMSTR first, second;
     found = sola::FWDSCAN(partner, first, second);
+}
+
+void next() {
+    sola::NUMSTR privstart, bullstart;
+    found = sola::FWDNEXT(partner, privstart, bullstart);
+}
+
+void block() {
+    sola::FBBBLOCK b;
+    found = sola::CHOOSEBLOCK(partner, "0", b) > 0;
+}
+
+// Each search starts from the partner's number; without FWD.NUM that is 0,
+// so the whole directory is searched every time.
+template <void (*SEARCH)()>
+void report(const char* what, const char* which) {
+    std::filesystem::remove(sola::PATH_DAT + std::string("FWD.NUM"));
+    const double took = sola::bench::time_scan_in_task<SEARCH>();
+    std::printf("  %-11s %-34s %7.1f ms, longest turn %5.1f ms%s\n", what, which, took,
+                sola::bench::longest_gap_ms, found ? " (but something found!)" : "");
 }
 
 }  // namespace
@@ -35,9 +58,17 @@ int main() {
     TEXTBANKNUMBER = 1;
     const std::string dir = bench::make_installation([](int) { return TODAYSTR(); });
     LOADINDEX();
-    const double took = bench::time_scan_in_task<search>();
-    std::printf("FWDSCAN over %d records, nothing for the partner%s: %.1f ms (budget 2000 ms)\n",
-                bench::RECORDS, found ? " (but something found!)" : "", took);
+    std::printf("searches over %d records, nothing for the partner (budget 500 ms each):\n",
+                bench::RECORDS);
+    partner.PARTNERCALL = "QB2XYZ";
+    for (const auto& [atlist, which] :
+         {std::pair{"@QZ9ZZZ", "routes none (index decides)"},
+          std::pair{"@BULL", "takes bulletins, wants none (reads)"}}) {
+        partner.ATLIST = atlist;
+        report<scan>("FWDSCAN", which);
+        report<next>("FWDNEXT", which);
+        report<block>("CHOOSEBLOCK", which);
+    }
     DROPTASKS();
     std::filesystem::remove_all(dir);
     return 0;

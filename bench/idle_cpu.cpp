@@ -116,9 +116,9 @@ pid_t start_tncsim(const std::string& tncsim, std::string& device_lines) {
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_addclose(&fa, out[0]);
-    const char* args[] = {tncsim.c_str(), "--tnc", "QA1BBS-1:0", "--tnc", "QA1BBS-2:0",
-                          "--tnc", "QA1BBS-3:0", "--caller-port", "0", "--control-port", "0",
-                          nullptr};
+    const char* args[] = {
+        tncsim.c_str(), "--tnc",         "QA1BBS-1:0", "--tnc",          "QA1BBS-2:0", "--tnc",
+        "QA1BBS-3:0",   "--caller-port", "0",          "--control-port", "0",          nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, tncsim.c_str(), &fa, nullptr, const_cast<char**>(args), environ) != 0) {
         std::fprintf(stderr, "cannot start %s\n", tncsim.c_str());
@@ -139,8 +139,8 @@ pid_t start_tncsim(const std::string& tncsim, std::string& device_lines) {
         if (kind != "tnc") continue;
         std::string call, number;
         lines >> call >> number;
-        device_lines += "DEVICE" + std::to_string(++port) + " rfc2217://127.0.0.1:" + number +
-                        "\r\n";
+        device_lines +=
+            "DEVICE" + std::to_string(++port) + " rfc2217://127.0.0.1:" + number + "\r\n";
     }
     if (port != 3) {
         std::fprintf(stderr, "tncsim did not report three TNCs:\n%s", said.c_str());
@@ -210,15 +210,16 @@ int main(int argc, char** argv) {
     }
 
     const Figure s = figure(sola_before, sola_after, wall.count());
-    std::printf("idle CPU of sola --headless, %s, over %.1f s: %.3f%% of one core, "
-                "%.2f wake-ups/s (budget under 1%%)\n",
-                channels ? "three TNCs ready" : "no channels", wall.count(), s.percent,
-                s.wakeups_per_s);
+    std::printf(
+        "idle CPU of sola --headless, %s, over %.1f s: %.3f%% of one core, "
+        "%.2f wake-ups/s (budget under 1%%)\n",
+        channels ? "three TNCs ready" : "no channels", wall.count(), s.percent, s.wakeups_per_s);
     if (fbb_alive) {
         const Figure f = figure(fbb_before, fbb_after, wall.count());
-        std::printf("idle CPU of xfbbd (FBB), telnet port only, same window: %.3f%% of one core, "
-                    "%.2f wake-ups/s\n",
-                    f.percent, f.wakeups_per_s);
+        std::printf(
+            "idle CPU of xfbbd (FBB), telnet port only, same window: %.3f%% of one core, "
+            "%.2f wake-ups/s\n",
+            f.percent, f.wakeups_per_s);
         std::printf("  sola / FBB: %.2f (goal: at most 1)\n",
                     f.percent > 0 ? s.percent / f.percent : 0.0);
     } else if (fbb > 0) {

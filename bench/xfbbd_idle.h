@@ -48,7 +48,8 @@ inline void write_fbb_installation(const std::filesystem::path& dir, int tcp_por
         << "/mail\ncompressed = " << d << "/binmail\nfbbdos = *,*," << d
         << "/fbbdos,*,*,*,*,*\nyapp = " << d << "/fbbdos/yapp\ndocs = " << d << "/docs\n"
         << "pg = " << lib << "/pg\nfdir = " << lib << "/filter\nsdir = " << lib
-        << "/server\ntdir = " << lib << "/tool\nimport = " << d << "/mail/mail.in\n"
+        << "/server\ntdir = " << lib << "/tool\nimport = " << d
+        << "/mail/mail.in\n"
         // housekeeping 99: the default ends the daemon every night.
         << "logs = OK\ntest = NO\nfbbfwd = OK 160\nmask = 3616\nsecurity = 0 4 59\n"
         << "warning = 255\nhousekeeping = 99\nlocaltime = 0\nmaxbids = 30000\n"
@@ -89,8 +90,8 @@ inline pid_t spawn_xfbbd(const std::filesystem::path& dir, const char* flags, bo
     posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSID);
     std::string env_conf = conf;
     char* envp[] = {env_conf.data(), const_cast<char*>("PATH=/usr/sbin:/usr/bin:/bin"), nullptr};
-    char* args[] = {const_cast<char*>(XFBBD), const_cast<char*>(flags),
-                    const_cast<char*>("-n"), nullptr};
+    char* args[] = {const_cast<char*>(XFBBD), const_cast<char*>(flags), const_cast<char*>("-n"),
+                    nullptr};
     pid_t pid = -1;
     if (posix_spawn(&pid, XFBBD, &fa, &at, args, envp) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);

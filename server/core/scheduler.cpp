@@ -57,9 +57,9 @@ bool created[kTasks] = {};
 int running = kMain;  // the slot now running
 std::uint64_t idle_wakeups = 0;
 
-bool turn_waited = false;  // the present turn called WAITING
-bool cycle_busy = true;    // some turn of the last cycle did work
-int quiet_cycles = 0;      // cycles in a row in which every turn only waited
+bool turn_waited = false;           // the present turn called WAITING
+bool cycle_busy = true;             // some turn of the last cycle did work
+int quiet_cycles = 0;               // cycles in a row in which every turn only waited
 std::int64_t nearest_due = kNever;  // steady ms: the earliest WAITING time of the cycle
 std::int64_t wake_after[kTasks] = {kNever, kNever, kNever, kNever, kNever};  // steady ms
 
@@ -117,7 +117,6 @@ void begin_turn() {
     std::int64_t& t = wake_after[running];
     if (t != kNever && t <= platform::steady_ms()) t = kNever;
 }
-
 
 // How long the idle dispatcher may sleep: -1 for as long as no input comes.
 int idle_sleep_ms() {

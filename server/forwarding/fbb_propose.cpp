@@ -1,8 +1,9 @@
 // FBBPROPOSE. The search walks the whole index, because index order is
-// number text order and a lower number may still come; the answer wait
-// ends on "FS", on the link going, or on the input time-out. What the
-// partner defers is left out of the later searches of the exchange. The
-// subject and the text go out in the form that a partner BBS keeps whole.
+// number text order and a lower number may still come; it reads the
+// records of the candidates in runs. The answer wait ends on "FS", on the
+// link going, or on the input time-out. What the partner defers is left
+// out of the later searches of the exchange. The subject and the text go
+// out in the form that a partner BBS keeps whole.
 #include "server/forwarding/fbb_propose.h"
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "server/forwarding/routing_line.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_sender.h"
+#include "server/messages/record_runs.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/line_protocol.h"
 #include "server/tnc/logout.h"
@@ -47,15 +49,21 @@ std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start,
     block = EMPTYBLOCK();
     std::int32_t s = 0;
     parse_decimal(start, s);
-    for (auto it = MSGINDEX.begin(); it != MSGINDEX.end() && block.ROOM && !SHUTDOWNFLG; ++it) {
-        const DIRNODE& n = *it;
+    std::vector<NUMSTR> candidates;
+    for (const DIRNODE& n : MSGINDEX) {
         std::int32_t k = 0;
-        if (!parse_decimal(n.FNUMBER, k) || k < s || !LIVE(n) || (n.FBOARD == 'P' && n.FREAD) ||
-            deferred.contains(k))
+        if (!parse_decimal(n.FNUMBER, k) || k < s || (n.FBOARD == 'P' && n.FREAD) ||
+            deferred.contains(k) || !MAYBEFWDMSG(n, partner))
             continue;
-        DIRFILE r;
-        if (READDIR(n.FNUMBER, r) && ISFWDMSG(r, partner)) PLACEINBLOCK(block, r, k);
+        candidates.push_back(n.FNUMBER);
     }
+    VISITRECORDS(candidates, [&](const NUMSTR& number, const DIRFILE& r) {
+        if (!block.ROOM || SHUTDOWNFLG) return false;
+        std::int32_t k = 0;
+        parse_decimal(number, k);
+        if (ISFWDMSG(r, partner)) PLACEINBLOCK(block, r, k);
+        return true;
+    });
     return SORTBLOCK(block);
 }
 

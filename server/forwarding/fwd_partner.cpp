@@ -169,25 +169,42 @@ bool INFWDTIME(const FWDPARTNER& partner) {
                         number_or_zero(std::string_view(NOWSTR()).substr(0, 2)));
 }
 
-bool ISFWDMSG(const DIRFILE& dir, const FWDPARTNER& partner) {
-    const std::string pc = MAKEUPCALLSIGN(partner.PARTNERCALL);
-    const bool priv = dir.SETBOARD == 'P';
+namespace {
+
+// The tests of ISFWDMSG on the fields that the message index holds too.
+// Private mail its addressee has read stays here, except mail to SYSOP.
+bool delivered_here(char board, bool read, std::string_view tocall) {
+    const bool priv = board == 'P';
+    return priv && read && CHECKCALLSIGN(tocall) && tocall != "SYSOP";
+}
+
+bool routed_to(char board, std::string_view tocall, std::string_view tobbs,
+               const FWDPARTNER& partner) {
+    const bool priv = board == 'P';
     const std::string_view at = partner.ATLIST;
     const std::string_view calls = partner.CALLLIST;
-
-    // Private mail its addressee has read stays here, except mail to SYSOP.
-    const bool not_delivered =
-        !(priv && dir.READFLAG && CHECKCALLSIGN(dir.TOCALL)) || (priv && dir.TOCALL == "SYSOP");
-    const bool usable = !dir.KILLFLAG && dir.DUSE && dir.SMARK1 == 0;
-    const bool wanted = dir.FWDFLAG || INLIST("#" + dir.TOCALL, calls) || INLIST("@" + pc, at);
-    const bool refused_call = INLIST("*" + dir.TOCALL, calls);
-    bool routed;
+    const bool refused_call = INLIST("*" + std::string(tocall), calls);
     if ((!priv && INLIST("@BULL", at)) || (priv && INLIST("@MAIL", at)))
-        routed = !(INLIST("$" + dir.TOBBS, at) || refused_call);
-    else
-        routed = (INLIST("@" + dir.TOBBS, at) || INLIST("#" + dir.TOCALL, calls)) && !refused_call;
+        return !(INLIST("$" + std::string(tobbs), at) || refused_call);
+    return (INLIST("@" + std::string(tobbs), at) || INLIST("#" + std::string(tocall), calls)) &&
+           !refused_call;
+}
+
+}  // namespace
+
+bool ISFWDMSG(const DIRFILE& dir, const FWDPARTNER& partner) {
+    const std::string pc = MAKEUPCALLSIGN(partner.PARTNERCALL);
+    const bool usable = !dir.KILLFLAG && dir.DUSE && dir.SMARK1 == 0;
+    const bool wanted = dir.FWDFLAG || INLIST("#" + dir.TOCALL, partner.CALLLIST) ||
+                        INLIST("@" + pc, partner.ATLIST);
     const bool not_been_there = dir.FWDPATH.view().find(pc) == std::string_view::npos;
-    return not_delivered && usable && wanted && routed && not_been_there;
+    return !delivered_here(dir.SETBOARD, dir.READFLAG, dir.TOCALL) && usable && wanted &&
+           routed_to(dir.SETBOARD, dir.TOCALL, dir.TOBBS, partner) && not_been_there;
+}
+
+bool MAYBEFWDMSG(const DIRNODE& entry, const FWDPARTNER& partner) {
+    return LIVE(entry) && !delivered_here(entry.FBOARD, entry.FREAD, entry.FTO) &&
+           routed_to(entry.FBOARD, entry.FTO, entry.FTOBBS, partner);
 }
 
 }  // namespace sola

@@ -13,6 +13,7 @@
 #include "common/dir_record.h"
 #include "common/shortstr.h"
 #include "common/soladef.h"
+#include "server/messages/index_state.h"
 
 namespace sola {
 
@@ -62,5 +63,9 @@ bool INHOURWINDOW(std::string_view starthour, std::string_view endhour, int hour
 
 // True when the message is to be forwarded to the partner.
 bool ISFWDMSG(const DIRFILE& dir, const FWDPARTNER& partner);
+// What the message index alone can tell of ISFWDMSG: false when the entry's
+// board, addressee, destination, read and killed marks already rule the
+// message out, so that a search need not read its record.
+bool MAYBEFWDMSG(const DIRNODE& entry, const FWDPARTNER& partner);
 
 }  // namespace sola

@@ -1,5 +1,6 @@
-// The searches walk the message index and read each candidate's record,
-// yielding after each read, so they interleave with the other ports.
+// The searches take their candidates from the message index, leaving out
+// what the index already rules out, and read the candidates' records in
+// runs, yielding after each run, so they interleave with the other ports.
 #include "server/forwarding/fwd_search.h"
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "server/messages/index_state.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
+#include "server/messages/record_runs.h"
 
 namespace sola {
 namespace {
@@ -31,17 +33,16 @@ bool FWDSCAN(const FWDPARTNER& partner, NUMSTR& first, NUMSTR& second) {
     const std::int32_t top = value(pend);
     for (const DIRNODE& e : MSGINDEX) {
         const std::int32_t k = value(e.FNUMBER);
-        if (k <= top && k >= low && !e.FKILL && e.FUSE && !(e.FBOARD == 'P' && e.FREAD))
+        if (k <= top && k >= low && !(e.FBOARD == 'P' && e.FREAD) && MAYBEFWDMSG(e, partner))
             candidates.push_back(e.FNUMBER);
     }
-    for (const NUMSTR& number : candidates) {
-        if (value(number) > value(pend)) continue;
-        DIRFILE record;
-        if (READDIR(number, record) && ISFWDMSG(record, partner)) {
+    VISITRECORDS(candidates, [&](const NUMSTR& number, const DIRFILE& record) {
+        if (value(number) <= value(pend) && ISFWDMSG(record, partner)) {
             pend = number;
             found = true;
         }
-    }
+        return true;
+    });
     first = pend;
     second = pend;
     PUTFWDNUM(partner, DECNUMBER(pend));
@@ -54,21 +55,24 @@ bool FWDNEXT(const FWDPARTNER& partner, NUMSTR& privstart, NUMSTR& bullstart) {
     bullstart = n;
     const NUMSTR high = SETNUMBER(HIGHNUMBER());
     bool found = false;
-    bool past = false;
-    // Counted as an integer: the five-digit text of 99999 + 1 would wrap.
-    for (std::int32_t k = value(n); !SHUTDOWNFLG; ++k) {
-        if (k > value(high)) {
-            past = true;
-            break;
-        }
-        n = std::to_string(k);
-        DIRFILE record;
-        if (READDIR(n, record) && ISFWDMSG(record, partner)) {
-            found = true;
-            (record.SETBOARD == 'P' ? privstart : bullstart) = DECNUMBER(n);
-            break;
-        }
+    // Every number from n up to high, as READDIR finds them; counted as an
+    // integer: the five-digit text of 99999 + 1 would wrap.
+    std::vector<NUMSTR> numbers;
+    for (std::int32_t k = value(n); k <= value(high); ++k) {
+        const NUMSTR number = std::to_string(k);
+        const DIRNODE* e = INDEXENTRY(number);
+        if (e != nullptr && MAYBEFWDMSG(*e, partner)) numbers.push_back(number);
     }
+    const bool past = VISITRECORDS(numbers,
+                                   [&](const NUMSTR& number, const DIRFILE& record) {
+                                       if (SHUTDOWNFLG) return false;
+                                       if (!ISFWDMSG(record, partner)) return true;
+                                       found = true;
+                                       (record.SETBOARD == 'P' ? privstart : bullstart) =
+                                           DECNUMBER(number);
+                                       return false;
+                                   }) &&
+                      !SHUTDOWNFLG;
     if (past) {
         PUTFWDNUM(partner, high);
         privstart = high;
