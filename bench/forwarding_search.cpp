@@ -35,7 +35,7 @@ void next() {
 
 void block() {
     sola::FBBBLOCK b;
-    found = sola::CHOOSEBLOCK(partner, "0", b) > 0;
+    found = sola::CHOOSEBLOCK(partner, "0", {}, b) > 0;
 }
 
 // Each search starts from the partner's number; without FWD.NUM that is 0,
