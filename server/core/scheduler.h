@@ -51,6 +51,26 @@ int GETSECOND();                  // seconds field of the time of day
 // The running task's input time-out in ticks, as 20000-tick blocks and the rest.
 void GETTIMEOUT(std::int32_t& blocks, std::int32_t& rest);
 
+// For a long loop over memory (a pass over the message index): step() once
+// per item yields after every `every` items, so that no other port waits
+// longer than so many items take. A walk paced so must expect the items
+// still ahead to change at each yield (none is removed while the server
+// runs).
+class PACER {
+  public:
+    explicit PACER(int every = 4096) : every_(every) {}
+    void step() {
+        if (++count_ >= every_) {
+            count_ = 0;
+            NEXTTASK();
+        }
+    }
+
+  private:
+    int every_;
+    int count_ = 0;
+};
+
 // True while one of the five tasks runs (false in the dispatcher and before
 // the tasks start). NEXTTASK outside a task returns at once.
 bool INTASK();

@@ -50,7 +50,9 @@ std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start,
     std::int32_t s = 0;
     parse_decimal(start, s);
     std::vector<NUMSTR> candidates;
+    PACER pace;
     for (const DIRNODE& n : MSGINDEX) {
+        pace.step();
         std::int32_t k = 0;
         if (!parse_decimal(n.FNUMBER, k) || k < s || (n.FBOARD == 'P' && n.FREAD) ||
             deferred.contains(k) || !MAYBEFWDMSG(n, partner))

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "server/core/scheduler.h"
 #include "server/forwarding/fwd_num.h"
 #include "server/messages/index_state.h"
 #include "server/messages/message_index.h"
@@ -27,11 +28,13 @@ bool FWDSCAN(const FWDPARTNER& partner, NUMSTR& first, NUMSTR& second) {
     const std::int32_t low = value(SETNUMBER(GETFWDNUM(partner)));
     NUMSTR pend = SETNUMBER(HIGHNUMBER());
     bool found = false;
-    // The candidates are taken in one pass without yielding: the reads
-    // below yield, and the expiry may drop index entries meanwhile.
+    // The candidates are noted in a paced pass and read by number later:
+    // an entry may change meanwhile, and its record is then read as it is.
     std::vector<NUMSTR> candidates;
     const std::int32_t top = value(pend);
+    PACER pace;
     for (const DIRNODE& e : MSGINDEX) {
+        pace.step();
         const std::int32_t k = value(e.FNUMBER);
         if (k <= top && k >= low && !(e.FBOARD == 'P' && e.FREAD) && MAYBEFWDMSG(e, partner))
             candidates.push_back(e.FNUMBER);
@@ -58,7 +61,9 @@ bool FWDNEXT(const FWDPARTNER& partner, NUMSTR& privstart, NUMSTR& bullstart) {
     // Every number from n up to high, as READDIR finds them; counted as an
     // integer: the five-digit text of 99999 + 1 would wrap.
     std::vector<NUMSTR> numbers;
+    PACER pace;
     for (std::int32_t k = value(n); k <= value(high); ++k) {
+        pace.step();
         const NUMSTR number = std::to_string(k);
         const DIRNODE* e = INDEXENTRY(number);
         if (e != nullptr && MAYBEFWDMSG(*e, partner)) numbers.push_back(number);

@@ -30,7 +30,9 @@ struct Counts {
 Counts count() {
     Counts c;
     const bool all = CN == 0 || ISSYSOP();
+    PACER pace;
     for (const DIRNODE& n : MSGINDEX) {
+        pace.step();
         if (!n.FUSE || n.FBOARD < 'A' || n.FBOARD > 'Z') continue;
         if (n.FBOARD == 'P' && !all && !OWNMAIL(n.FTO, n.FFROM)) continue;
         const int b = BOARDINDEX(n.FBOARD);
@@ -67,7 +69,9 @@ void twocolumns(const std::vector<std::string>& cells) {
 std::vector<std::string> BOARDLIST(char board) {
     std::vector<std::int32_t> numbers;
     int taken = 0;
+    PACER pace;  // the entries of other boards count too
     for (const DIRNODE& n : MSGINDEX) {
+        pace.step();
         std::int32_t v = 0;
         if (!n.FUSE || n.FBOARD != board || !parse_decimal(n.FNUMBER.view(), v)) continue;
         numbers.push_back(v);
@@ -75,9 +79,13 @@ std::vector<std::string> BOARDLIST(char board) {
     }
     std::sort(numbers.begin(), numbers.end(), std::greater<>());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    NEXTTASK();
     std::vector<std::string> out;
     out.reserve(numbers.size() + 1);
-    for (const std::int32_t v : numbers) out.push_back(std::to_string(v));
+    for (const std::int32_t v : numbers) {
+        pace.step();
+        out.push_back(std::to_string(v));
+    }
     out.push_back("0");
     return out;
 }

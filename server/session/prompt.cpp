@@ -1,9 +1,11 @@
-// MAKEPROMPT: one pass over the message index, without a yield (a pass over
-// 99,999 entries takes a millisecond or two).
+// MAKEPROMPT: one pass over the message index for every prompt, paced: a
+// pass over 99,999 entries takes milliseconds, far more in a sanitizer
+// build, and the other ports must not wait for it.
 #include "server/session/prompt.h"
 
 #include "common/soladef.h"
 #include "common/stamps.h"
+#include "server/core/scheduler.h"
 #include "server/messages/index_state.h"
 
 namespace sola {
@@ -12,7 +14,9 @@ std::string MAKEPROMPT(char board, std::string_view since, std::string_view call
     long total = 0;
     long fresh = 0;
     unread = false;
+    PACER pace;
     for (const DIRNODE& n : MSGINDEX) {
+        pace.step();
         if (!n.FUSE) continue;
         const bool to_caller = n.FTO.view() == call;
         if (n.FBOARD == board && (board != 'P' || to_caller || CN == 0)) {
