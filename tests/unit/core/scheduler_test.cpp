@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "common/soladef.h"
+#include "platform/clock.h"
+#include "platform/io_wait.h"
 
 namespace sola {
 namespace {
@@ -64,6 +68,80 @@ TEST_F(SchedulerTest, HalfSecondWaitLetsTheOthersRun) {
     // The others run on meanwhile (the idle dispatcher then sleeps to the
     // end of the wait instead of spinning, so a few turns each).
     for (int n : {0, 2, 3, 4}) EXPECT_GE(turns[n], 2) << "task " << n;
+}
+
+// The idle sleep on a descriptor that never becomes readable: only a time
+// asked for ends it (or the net of a minute the fixture leaves under it).
+class IdleSleep : public SchedulerTest {
+  protected:
+    void SetUp() override {
+        SchedulerTest::SetUp();
+        ASSERT_EQ(::pipe(silent_), 0);
+        platform::watch_fd(silent_[0]);
+        platform::wake_at(this, platform::steady_ms() + 60000);
+    }
+    void TearDown() override {
+        SchedulerTest::TearDown();
+        platform::cancel_wake(this);
+        platform::unwatch_fd(silent_[0]);
+        ::close(silent_[0]);
+        ::close(silent_[1]);
+    }
+    int silent_[2] = {-1, -1};
+};
+
+bool flag = false;
+bool flag_seen = false;
+
+void flag_watcher() {
+    for (;;) {
+        if (flag) flag_seen = true;
+        WAITING();
+        NEXTTASK();
+    }
+}
+
+// Sets the flag in its first turn, a turn that only waited.
+void flag_setter() {
+    flag = true;
+    idle_task();
+}
+
+TEST_F(IdleSleep, AChangeMadeInAWaitingTurnIsSeenBeforeTheDispatcherSleeps) {
+    flag = flag_seen = false;
+    CREATETASK(flag_watcher, 0);  // runs before the setter in each cycle
+    CREATETASK(flag_setter, 1);
+    for (int n = 2; n < 5; ++n) CREATETASK(idle_task, n);
+    const std::uint64_t slept = IDLEWAKEUPS();
+    while (!flag_seen) SWITCHTASK();
+    EXPECT_EQ(IDLEWAKEUPS(), slept);
+}
+
+bool clock_done = false;
+
+// Wants a turn 30 ticks on, then only waits without a time of its own.
+void clock_watcher() {
+    WAKEAFTER(30);
+    const std::int32_t start = GETTICK();
+    while (TICKSSINCE(start) < 30) {
+        WAITING();
+        NEXTTASK();
+    }
+    clock_done = true;
+    idle_task();
+}
+
+// Without the net: were WAKEAFTER lost in the yields, nothing would end
+// the sleep, and the test would fail by its time limit.
+TEST_F(IdleSleep, WakeAfterHoldsAcrossTheTasksYields) {
+    platform::cancel_wake(this);
+    clock_done = false;
+    CREATETASK(idle_task, 0);
+    CREATETASK(idle_task, 1);
+    CREATETASK(clock_watcher, 2);
+    for (int n = 3; n < 5; ++n) CREATETASK(idle_task, n);
+    while (!clock_done) SWITCHTASK();
+    EXPECT_TRUE(clock_done);
 }
 
 TEST(TicksBetween, CountsAcrossTheWrap) {

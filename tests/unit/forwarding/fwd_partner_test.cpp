@@ -185,17 +185,39 @@ DIRFILE record(const Msg& m) {
     return d;
 }
 
+// The message's entry in the index, as the index loader makes it.
+DIRNODE entry(const Msg& m) {
+    DIRNODE n;
+    n.FNUMBER = "10";
+    n.FBOARD = m.board;
+    n.FTO = m.to;
+    n.FTOBBS = m.tobbs;
+    n.FREAD = m.read;
+    n.FKILL = m.kill;
+    n.FUSE = m.use;
+    return n;
+}
+
+struct Partners {
+    FWDPARTNER bull, byname, mail;
+    Partners() {
+        bull.PARTNERCALL = "QB2XYZ-1";  // every bulletin, with exceptions
+        bull.ATLIST = "@BULL$QB9ZZZ";
+        bull.CALLLIST = "*QA2BAD";
+        byname = bull;  // only what is addressed to listed stations
+        byname.ATLIST = "@QB5ABCDEF@QB2XYZ";
+        byname.CALLLIST = "#QA3MEE*QA2BAD";
+        mail = bull;
+        mail.ATLIST = "@MAIL@QB2XYZ";
+        mail.CALLLIST = "";
+    }
+};
+
 TEST(Routing, IsFwdMsg) {
-    FWDPARTNER bull;  // every bulletin, with exceptions
-    bull.PARTNERCALL = "QB2XYZ-1";
-    bull.ATLIST = "@BULL$QB9ZZZ";
-    bull.CALLLIST = "*QA2BAD";
-    FWDPARTNER byname = bull;  // only what is addressed to listed stations
-    byname.ATLIST = "@QB5ABCDEF@QB2XYZ";
-    byname.CALLLIST = "#QA3MEE*QA2BAD";
-    FWDPARTNER mail = bull;
-    mail.ATLIST = "@MAIL@QB2XYZ";
-    mail.CALLLIST = "";
+    const Partners p;
+    const FWDPARTNER& bull = p.bull;
+    const FWDPARTNER& byname = p.byname;
+    const FWDPARTNER& mail = p.mail;
 
     const struct {
         const char* name;
@@ -231,6 +253,44 @@ TEST(Routing, IsFwdMsg) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ISFWDMSG(record(c.msg), c.partner), c.go);
+        // The searches skip what the index rules out: never a message that goes.
+        if (c.go) {
+            EXPECT_TRUE(MAYBEFWDMSG(entry(c.msg), c.partner));
+        }
+    }
+}
+
+// What the index alone decides: routing, read private mail, killed and
+// free entries; what needs the record (FWDFLAG, the hold mark, the path)
+// is left to ISFWDMSG.
+TEST(Routing, TheIndexRulesOutWhatItsFieldsDecide) {
+    const Partners p;
+    const struct {
+        const char* name;
+        Msg msg;
+        const FWDPARTNER& partner;
+        bool maybe;
+    } cases[] = {
+        {"$ entry excepts its BBS", {.tobbs = "QB9ZZZ", .fwd = true}, p.bull, false},
+        {"* entry excepts its station", {.to = "QA2BAD", .tobbs = "JPN"}, p.bull, false},
+        {"@BULL does not take private mail", {'P', "QA3MEE", "QB6", true}, p.bull, false},
+        {"an unlisted BBS is not routed", {.tobbs = "QB6", .fwd = true}, p.byname, false},
+        {"read private mail stays", {'P', "QA3MEE", "", false, true}, p.byname, false},
+        {"killed", {'P', "QA3MEE", "", false, false, true}, p.byname, false},
+        {"not in use", {'P', "QA3MEE", "", false, false, false, false}, p.byname, false},
+        {"FWDFLAG is in the record only", {.tobbs = "JPN"}, p.bull, true},
+        {"the hold mark is in the record only",
+         {'P', "QA3MEE", "", false, false, false, true, 1},
+         p.byname,
+         true},
+        {"the path is in the record only",
+         {.board = 'P', .to = "QA3MEE", .path = "QB2XYZ"},
+         p.byname,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MAYBEFWDMSG(entry(c.msg), c.partner), c.maybe);
     }
 }
 
