@@ -141,7 +141,6 @@ TEST_F(IdleSleep, WakeAfterHoldsAcrossTheTasksYields) {
     CREATETASK(clock_watcher, 2);
     for (int n = 3; n < 5; ++n) CREATETASK(idle_task, n);
     while (!clock_done) SWITCHTASK();
-    EXPECT_TRUE(clock_done);
 }
 
 TEST(TicksBetween, CountsAcrossTheWrap) {
