@@ -51,6 +51,32 @@ std::string make_installation(DateOf rdate) {
     return dir;
 }
 
+// The SOLA.DIR bytes of bulletins numbered first to last, as the
+// end-to-end benchmarks add them behind the setup tool's seed records:
+// board B, to ALL@QA9BBS; live(n) says which are in use.
+template <typename Live>
+std::string bulletin_records(int first, int last, Live live) {
+    std::string bytes(static_cast<std::size_t>(last - first + 1) * DIRFILE_SIZE, '\0');
+    for (int n = first; n <= last; ++n) {
+        DIRFILE r;
+        r.MAILNUMBER = std::to_string(n);
+        r.MAILBID = r.MAILNUMBER + "_QA9BBS";
+        r.SETBOARD = 'B';
+        r.TOCALL = "ALL";
+        r.TOBBS = "QA9BBS";
+        r.FROMCALL = "QA1ABC";
+        r.FROMBBS = "QA9BBS";
+        r.RDATE = "261219";
+        r.RTIME = "1200";
+        r.SUBJECT = "benchmark message " + r.MAILNUMBER.str();
+        r.SIZE = " 1234";
+        r.DUSE = live(n);
+        WRITEDIRFILE(r, reinterpret_cast<std::uint8_t*>(bytes.data()) +
+                            static_cast<std::size_t>(n - first) * DIRFILE_SIZE);
+    }
+    return bytes;
+}
+
 // VmRSS of this process in KiB, from /proc/self/status.
 inline long resident_kib() {
     std::ifstream in("/proc/self/status");

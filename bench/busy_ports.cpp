@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/dir_record.h"
+#include "bench/bench_installation.h"
 #include "support/bbs_fixture.h"
 
 using namespace sola::e2e;
@@ -32,25 +32,8 @@ constexpr int FREE_END = 94999;
 const std::string PROMPT = " >\r\n";
 
 std::string records() {
-    std::string bytes(static_cast<std::size_t>(LAST - FIRST + 1) * sola::DIRFILE_SIZE, '\0');
-    for (int n = FIRST; n <= LAST; ++n) {
-        sola::DIRFILE r;
-        r.MAILNUMBER = std::to_string(n);
-        r.MAILBID = r.MAILNUMBER + "_QA9BBS";
-        r.SETBOARD = 'B';
-        r.TOCALL = "ALL";
-        r.TOBBS = "QA9BBS";
-        r.FROMCALL = "QA1ABC";
-        r.FROMBBS = "QA9BBS";
-        r.RDATE = "261219";
-        r.RTIME = "1200";
-        r.SUBJECT = "benchmark message " + r.MAILNUMBER.str();
-        r.SIZE = " 1234";
-        r.DUSE = n < FREE || n > FREE_END;
-        sola::WRITEDIRFILE(r, reinterpret_cast<std::uint8_t*>(bytes.data()) +
-                                  static_cast<std::size_t>(n - FIRST) * sola::DIRFILE_SIZE);
-    }
-    return bytes;
+    return sola::bench::bulletin_records(FIRST, LAST,
+                                         [](int n) { return n < FREE || n > FREE_END; });
 }
 
 double ms_since(Clock::time_point t) {

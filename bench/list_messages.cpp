@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/dir_record.h"
+#include "bench/bench_installation.h"
 #include "support/bbs_fixture.h"
 
 using namespace sola::e2e;
@@ -20,25 +20,7 @@ constexpr int MESSAGES = 10000;
 constexpr int FIRST = 3;  // after the setup tool's two seed records
 
 std::string records() {
-    std::string bytes(static_cast<std::size_t>(MESSAGES) * sola::DIRFILE_SIZE, '\0');
-    for (int i = 0; i < MESSAGES; ++i) {
-        sola::DIRFILE r;
-        r.MAILNUMBER = std::to_string(FIRST + i);
-        r.MAILBID = r.MAILNUMBER + "_QA9BBS";
-        r.SETBOARD = 'B';
-        r.TOCALL = "ALL";
-        r.TOBBS = "QA9BBS";
-        r.FROMCALL = "QA1ABC";
-        r.FROMBBS = "QA9BBS";
-        r.RDATE = "261219";
-        r.RTIME = "1200";
-        r.SUBJECT = "benchmark message " + r.MAILNUMBER.str();
-        r.SIZE = " 1234";
-        r.DUSE = true;
-        sola::WRITEDIRFILE(r, reinterpret_cast<std::uint8_t*>(bytes.data()) +
-                                  static_cast<std::size_t>(i) * sola::DIRFILE_SIZE);
-    }
-    return bytes;
+    return sola::bench::bulletin_records(FIRST, FIRST + MESSAGES - 1, [](int) { return true; });
 }
 
 }  // namespace
