@@ -105,6 +105,26 @@ Posting post(Caller& c, const std::string& tag, int kilobytes) {
     return p;
 }
 
+// A partner calling in on port delivers a block of two texts the disk
+// cannot take; none of them may be filed, nor its identifier.
+void batch_refused(BbsFixture& bbs, int port, int kilobytes) {
+    auto p = bbs.call("QC1BBS", port);
+    ASSERT_TRUE(p->wait_for(PROMPT_END)) << p->link().received();
+    std::string texts;
+    for (const char* bid : {"FD1_QC1BBS", "FD2_QC1BBS"})
+        texts += std::string("full ") + bid + "\r\nR:261201/0300Z @:QC1BBS.TOK.JPN\r\n" +
+                 text_of(bid, kilobytes) + "\x1a\r\n";
+    p->link().send(
+        "[TST-1.0-FH$]\r\nFB B QC1XYZ JPN ALL FD1_QC1BBS 82000\r\n"
+        "FB B QC1XYZ JPN ALL FD2_QC1BBS 82000\r\nF>\r\n");
+    ASSERT_TRUE(p->wait_for("FS ++\r\n")) << p->link().received();
+    p->link().send(texts);
+    EXPECT_TRUE(p->link().wait_closed(30000)) << "the partner is not logged out";
+    EXPECT_TRUE(live_with_bid(bbs.dir(), "FD1_QC1BBS").empty());
+    EXPECT_TRUE(live_with_bid(bbs.dir(), "FD2_QC1BBS").empty());
+    EXPECT_EQ(bbs.dir().read("dat/FWD.BID").find("FD"), std::string::npos);
+}
+
 // A caller's answer to L comes, with its prompt: the port serves.
 void serves(Caller& c) {
     c.link().take();
@@ -138,7 +158,8 @@ std::uintmax_t free_bytes(const std::string& dir) {
 
 TEST(FullDisk, RefusedPostingsLeaveNothingAndThePortsServeOn) {
     constexpr int RESERVE_KB = 64;
-    BbsFixture bbs({.ports = 3, .config = {"DISKRESERVE " + std::to_string(RESERVE_KB)}});
+    BbsFixture bbs(
+        {.ports = 3, .faster = 10, .config = {"DISKRESERVE " + std::to_string(RESERVE_KB)}});
     const bool mounted = small_filesystem(bbs.dir().path(), "size=768k");
     const Unmount unmount{mounted ? bbs.dir().path() : std::string()};
     if (!mounted) file_size_limit(64 * 1024);
@@ -179,12 +200,26 @@ TEST(FullDisk, RefusedPostingsLeaveNothingAndThePortsServeOn) {
             EXPECT_NE(p.answer.find(REFUSED), std::string::npos) << p.answer;
         }
     }
+    // A partner's batch the same way, on port 3 while its caller is away.
+    c->send_line("B");
+    ASSERT_TRUE(c->link().wait_closed(10000));
+    // The logout ends with the beacon, sent in command mode.
+    ASSERT_TRUE(bbs.tnc_wait(3, "Mail For", 10000));
+    batch_refused(bbs, 3, mounted ? 8 : 80);
+    ASSERT_TRUE(bbs.tnc_wait(3, "Mail For", 10000));
+    c = login(bbs, "QA1PQR", 3);
     serves(*a);
     serves(*b);
     serves(*c);
     check_store(bbs, accepted);
     const std::string err = bbs.server().err();
     EXPECT_NE(err.find("sola: writing "), std::string::npos) << err;
+    // The console (a headless server's standard output) has it too.
+    const std::size_t line = err.find("sola: writing ");
+    if (line != std::string::npos) {
+        const std::string said = err.substr(line + 6, err.find('\n', line) - line - 6);
+        EXPECT_NE(bbs.server().out().find(said), std::string::npos) << said;
+    }
     EXPECT_NE(err.find(mounted ? "No space left on device" : "File too large"), std::string::npos)
         << err;
 
