@@ -26,6 +26,12 @@ void FBBOUT(const FWDPARTNER& partner, NUMSTR start) {
 
 namespace {
 
+// The partner's link, not just any link: once the exchange has logged the
+// partner out, the TNC may already carry the next caller's.
+bool partner_linked() {
+    return CONN[CN] && LINKON();
+}
+
 // The caller's FWD.MB section, found by its callsign; false when it has none.
 bool findpartner(FWDPARTNER& partner) {
     const CALLSTRSSID caller = CONCALL[CN];
@@ -48,9 +54,9 @@ void FBBIN() {
     partner.PARTNERCALL = CONCALL[CN];  // what the screen shows until the section is read
     NUMSTR start;
     FBBSENT sent = EMPTYSENT();
-    while (LINKON() && !(weDone && theyDone)) {
+    while (partner_linked() && !(weDone && theyDone)) {
         FBBRECEIVE(partner, theyDone, sent);
-        if (!LINKON()) break;  // already logged out, or left to the session's end
+        if (!partner_linked()) break;  // already logged out, or left to the session's end
         if (first) {
             known = findpartner(partner);
             start = GETFWDNUM(partner);
@@ -61,7 +67,7 @@ void FBBIN() {
         else
             FBBPROPOSE(partner, start, theyDone, weDone, sent);
     }
-    if (LINKON()) LOGOUT();
+    if (partner_linked()) LOGOUT();
 }
 
 }  // namespace sola

@@ -2,7 +2,8 @@
 // letter a partner may give, with the exchange ending by itself and what
 // was deferred offered again in the next run; and the link going while it
 // waits for the answer: no text goes, nothing is marked, and the receiving
-// turn that follows finds the link gone and logs the port out.
+// turn that follows finds the link gone and logs the port out. The called
+// side ends with its own logout, whatever link the TNC has after it.
 #include "server/forwarding/fbb_sessions.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,27 @@ TEST_F(FbbOut, EveryAnswerLetterEndsTheExchangeAndDeferredWaitsForTheNextRun) {
         EXPECT_NE(run2.find(" 11_QB1SOL "), std::string::npos) << run2;
         EXPECT_EQ(record("11").FWDPATH, "fQA1BBS");
     }
+}
+
+class FbbIn : public testing::BatchPort {};
+
+// The partner's protocol error logs it out; a station that calls the
+// moment the logout is done has a link of its own, which the end of the
+// exchange must leave alone: no second "D", nothing offered to it.
+TEST_F(FbbIn, TheNextCallerIsNotTakenForThePartner) {
+    load();
+    store("5", 'B', "ALL", "JPN", "t\r\n");
+    port_->tnc().inject("F>\r");
+    then_logout();
+    port_->on_sent("BT <", [this] {
+        port_->tnc().inject("\r\n*** CONNECTED to QC1XYZ\r\n");
+        port_->tnc().set_dcd(true);
+    });
+    port_->run([] { FBBIN(); });
+    EXPECT_NE(port_->sent.find("*** Protocol Error\r"), std::string::npos) << port_->sent;
+    EXPECT_EQ(count(port_->sent, "D\r"), 1u) << ::testing::PrintToString(port_->sent);
+    EXPECT_EQ(port_->sent.find("FB "), std::string::npos) << port_->sent;
+    EXPECT_EQ(port_->sent.find("FF\r"), std::string::npos) << port_->sent;
 }
 
 }  // namespace
