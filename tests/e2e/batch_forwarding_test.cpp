@@ -69,7 +69,7 @@ TEST(BatchIn, ProtocolErrorsEndTheConnection) {
         EXPECT_TRUE(c->wait_for("*** Protocol Error\r\n")) << c->link().received();
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
         // The logout ends with the beacon; only then is the port idle again.
-        EXPECT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+        EXPECT_TRUE(bbs.logged_out(1, 20000));
     }
     EXPECT_TRUE(live_with_bid(bbs.dir(), "11_QC1BBS").empty());
 }
@@ -117,7 +117,6 @@ TEST(BatchIn, TheAnswerLettersOfOneBlock) {
 // lasts: once it has been filed, refused or broken off, a partner on port 2
 // offering the same bulletin is answered from the identifier store.
 TEST(BatchIn, APostingsIdentifierIsInFlightOnlyWhileItLasts) {
-    const std::string beacon_end = " SOLA> Mail For:\x16\r";
     BbsFixture bbs({.ports = 2, .faster = FASTER});
     bbs.prepare();
     // Nothing goes to the partner, so that each exchange ends with its "FQ".
@@ -153,7 +152,7 @@ TEST(BatchIn, APostingsIdentifierIsInFlightOnlyWhileItLasts) {
             } else {
                 user->link().read_for(300);
                 user.reset();  // the user hangs up in the middle of the text
-                EXPECT_TRUE(bbs.tnc_wait(1, beacon_end, 20000));
+                EXPECT_TRUE(bbs.logged_out(1, 20000));
             }
         }
 
@@ -165,11 +164,11 @@ TEST(BatchIn, APostingsIdentifierIsInFlightOnlyWhileItLasts) {
         EXPECT_TRUE(c->wait_for("FF\r\n")) << c->link().received();
         c->send_line("FQ");
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
-        EXPECT_TRUE(bbs.tnc_wait(2, beacon_end, 20000));
+        EXPECT_TRUE(bbs.logged_out(2, 20000));
         if (user) {
             user->send_line("B");
             EXPECT_TRUE(user->wait_for("*** DISCONNECTED", 20000));
-            EXPECT_TRUE(bbs.tnc_wait(1, beacon_end, 20000));
+            EXPECT_TRUE(bbs.logged_out(1, 20000));
         }
     }
 }

@@ -12,8 +12,6 @@
 namespace sola::e2e {
 namespace {
 
-const std::string BEACON_END = " SOLA> Mail For:\x16\r";
-
 // A partner section: port 1, all day, bulletins; with a connect script
 // when this BBS calls the partner.
 std::string section(const std::string& call, bool calls = false) {
@@ -165,7 +163,7 @@ TEST_F(BatchNet, ALinkLostInMidBlockLeavesEverythingToOfferAgain) {
     // identifiers, the proposals and the first text or two.
     EXPECT_EQ(sim_->control("FAULT QB1BBS-1 DROPAFTER 500"), "OK");
     run_forwarding(a);
-    EXPECT_TRUE(b.tnc_wait(1, BEACON_END, 20000));
+    EXPECT_TRUE(b.logged_out(1, 20000));
     for (const StoredMessage& m : stored_messages(a.dir())) {
         if (m.bid.starts_with("D")) {
             EXPECT_EQ(m.fwdpath, "") << m.bid << " marked";

@@ -27,7 +27,6 @@ const std::string SOLA_CALL = "QA1BBS";
 const std::string FBB_CALL = "QB1FBB";
 const std::string SOLA_USER = "QA1ABC";
 const std::string PROMPT = " >\r\n";
-const std::string BEACON_END = " SOLA> Mail For:\x16\r";
 constexpr int EXCHANGE_MS = 120000;
 
 struct Message {
@@ -218,7 +217,7 @@ class FbbInterop : public ::testing::Test {
         }
         c->send_line("B");
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
-        EXPECT_TRUE(sola_->tnc_wait(1, BEACON_END, 20000));
+        EXPECT_TRUE(sola_->logged_out(1, 20000));
     }
 
     // FBB's calls come in through the gateway from now on; waits for the
@@ -230,7 +229,7 @@ class FbbInterop : public ::testing::Test {
                       "OK " + std::to_string(partner_port_));
             gateway_open_ = true;
         }
-        EXPECT_TRUE(sola_->tnc_wait(1, BEACON_END, EXCHANGE_MS)) << fbb_->log();
+        EXPECT_TRUE(sola_->logged_out(1, EXCHANGE_MS)) << fbb_->log();
     }
 
     // This BBS's one record of the identifier, killed or not.

@@ -113,7 +113,7 @@ TEST_F(PlainNet, ModeMPartnerGetsReadersFormAndFilesIt) {
         ASSERT_TRUE(c->wait_for(">\r\n")) << c->link().received();
         c->send_line("*");
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
-        EXPECT_TRUE(a.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+        EXPECT_TRUE(a.logged_out(1, 20000));
     }
 
     const std::size_t before = a.tnc_received(1).size();
@@ -305,7 +305,7 @@ TEST(PartnerIn, FRequestGetsWhatWaits) {
         EXPECT_TRUE(in_order(c->link().received(), {"Waiting news\r\nR:", "News text"}));
         c->send_line(">");
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
-        EXPECT_TRUE(a.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+        EXPECT_TRUE(a.logged_out(1, 20000));
     }
     EXPECT_EQ(by_subject(a, "Waiting news").fwdpath, "fQB2XYZ");
     const std::string fwdnum = a.dir().read("dat/FWD.NUM");
@@ -320,7 +320,7 @@ TEST(PartnerIn, FRequestGetsWhatWaits) {
         c->send_line("F>");
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
         EXPECT_EQ(c->link().received().find("SB "), std::string::npos);
-        EXPECT_TRUE(a.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+        EXPECT_TRUE(a.logged_out(1, 20000));
     }
     const std::string after = a.dir().read("dat/FWD.NUM");
     EXPECT_EQ(after.substr(8, static_cast<unsigned char>(after[7])),

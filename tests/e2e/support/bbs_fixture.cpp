@@ -141,6 +141,11 @@ bool BbsFixture::tnc_wait(int port, std::string_view text, int timeout_ms) {
     return answer.rfind("OK", 0) == 0;
 }
 
+bool BbsFixture::logged_out(int port, int timeout_ms) {
+    // The beacon text runs on past its pass character to the list's CR.
+    return tnc_wait(port, " SOLA> Mail For:\x16\r", timeout_ms) && tnc_wait(port, "\r", timeout_ms);
+}
+
 std::string BbsFixture::beacon(int port) {
     return ok_bytes(sim().control("BEACON " + tnc_call(port)));
 }

@@ -68,6 +68,10 @@ class BbsFixture {
     // Waits until port n's TNC has received text (after what earlier waits
     // took); true when it came in time.
     bool tnc_wait(int port, std::string_view text, int timeout_ms);
+    // Waits until port n's TNC has the whole mail beacon of a logout, the
+    // last command of a session's end: a caller coming before its end would
+    // get the rest of it on the air. True when it came in time.
+    bool logged_out(int port, int timeout_ms);
     std::string beacon(int port);
     // A control-port command of tncsim and its answer.
     std::string control(std::string_view line) { return sim().control(line); }

@@ -41,7 +41,7 @@ std::string post_message(BbsFixture& bbs, const std::string& user, const std::st
     EXPECT_TRUE(c->wait_for(PROMPT)) << c->link().received();
     c->send_line("B");
     EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
-    EXPECT_TRUE(bbs.tnc_wait(1, " SOLA> Mail For:\x16\r", 20000));
+    EXPECT_TRUE(bbs.logged_out(1, 20000));
     const std::string r = c->link().received();
     const std::size_t at = r.find("Pse Message #");
     if (at == std::string::npos) return {};

@@ -73,7 +73,7 @@ bool post_bulletins(BridgedPair& net, int count, const std::function<std::string
     user.send("B\r");
     if (user.wait_disconnected(timeout_ms).empty()) return false;
     // The logout is over once the beacon is renewed.
-    return net.a.tnc_wait(1, " SOLA> Mail For:\x16\r", timeout_ms);
+    return net.a.logged_out(1, timeout_ms);
 }
 
 }  // namespace sola::e2e
