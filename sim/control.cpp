@@ -47,6 +47,7 @@ const char* const CONTROL_HELP =
     "  GATEWAY CALL TNC [PORT]      a TCP port whose callers (a BBS calling out over\n"
     "                               telnet) become station CALL calling TNC; OK PORT\n"
     "  RETRYTIME MS                 how long an unanswered connect tries\n"
+    "  AIRBYTES                     OK and the bytes all links have carried so far\n"
     "  HELP, QUIT, SHUTDOWN\n";
 
 namespace {
@@ -130,6 +131,7 @@ std::string Simulator::control_line(int client, const std::string& line, Ms now)
         radio_.retry_ms = *ms;
         return "OK";
     }
+    if (cmd == "AIRBYTES") return "OK " + std::to_string(radio_.carried_total());
     if (cmd == "TNCS") {
         std::string r = "OK";
         for (const auto& t : tncs_)

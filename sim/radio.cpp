@@ -142,6 +142,7 @@ void Radio::pump(Link& l, Direction& d, Peer* to, Ms now) {
     const std::string chunk = d.pending.substr(0, n);
     d.pending.erase(0, n);
     l.carried += static_cast<long>(n);
+    carried_total_ += static_cast<long long>(n);
     to->receive(chunk, now);
 }
 

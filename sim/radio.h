@@ -42,6 +42,8 @@ class Radio : public LinkLayer {
     bool connecting(const Peer* p) const;
     bool disconnecting(const Peer* p) const override;
     std::size_t queued_from(const Peer* p) const override;
+    // Every byte delivered over any link since the start, both ways.
+    long long carried_total() const { return carried_total_; }
 
     // Delivers paced bytes and due outcomes.
     void tick(Ms now);
@@ -80,6 +82,7 @@ class Radio : public LinkLayer {
     std::deque<std::unique_ptr<Link>> links_;
     std::vector<Call> calls_;
     std::vector<std::string> heard_;
+    long long carried_total_ = 0;
 };
 
 }  // namespace sola::sim

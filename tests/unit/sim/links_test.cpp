@@ -152,6 +152,8 @@ TEST(Links, DropAfterNBytesFailsTheLinkOnBothEnds) {
     EXPECT_EQ(air.shown(*bbs), "01234\r\n*** retry count exceeded\r\n*** DISCONNECTED\r\ncmd:");
     EXPECT_FALSE(caller.connected());
     EXPECT_FALSE(bbs->lines().cd);
+    // What crossed before the failure is counted as carried, the rest not.
+    EXPECT_EQ(air.radio.carried_total(), 5);
 }
 
 TEST(Links, LinkSpeedPacesDataAndAFullBufferDropsCts) {
