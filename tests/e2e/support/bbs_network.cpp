@@ -11,21 +11,41 @@ namespace sola::e2e {
 namespace {
 
 const std::string PROMPT = " >\r\n";
-constexpr int RUN_MS = 120000;
+const std::string RUN_END = "Forwarding End. [1]";
+
+std::size_t run_ends(const std::string& out) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(RUN_END); at != std::string::npos;
+         at = out.find(RUN_END, at + 1))
+        ++n;
+    return n;
+}
 
 }  // namespace
 
-void BbsNetwork::SetUp() {
-    sim_ = std::make_unique<TncSim>(
-        TncSim::Options{.tncs = network_tncs(NETWORK_BBS), .faster = FASTER});
-}
+Network::Network(const std::vector<std::string>& calls, int ports, int faster)
+    : ports_(ports),
+      faster_(faster),
+      sim_(std::make_unique<TncSim>(
+          TncSim::Options{.tncs = network_tncs(calls, ports), .faster = faster})) {}
 
-BbsFixture& BbsNetwork::bbs(const std::string& call, const std::string& fwdmb) {
-    auto& b = bbs_.emplace_back(std::make_unique<BbsFixture>(BbsOptions{
-        .faster = FASTER, .config = {"TIMEOUT 1"}, .call = call, .shared_sim = sim_.get()}));
+BbsFixture& Network::bbs(const std::string& call, const std::string& fwdmb,
+                         const std::vector<std::string>& config) {
+    std::vector<std::string> lines = {"TIMEOUT 1"};
+    lines.insert(lines.end(), config.begin(), config.end());
+    auto& b = bbs_.emplace_back(std::make_unique<BbsFixture>(BbsOptions{.ports = ports_,
+                                                                        .faster = faster_,
+                                                                        .config = lines,
+                                                                        .call = call,
+                                                                        .shared_sim = sim_.get()}));
     b->prepare();
     b->dir().write("dat/FWD.MB", fwdmb);
     return *b;
+}
+
+void BbsNetwork::SetUp() {
+    net_ = std::make_unique<Network>(NETWORK_BBS, 1, FASTER);
+    sim_ = &net_->sim();
 }
 
 std::string post_message(BbsFixture& bbs, const std::string& user, const std::string& sline,
@@ -48,15 +68,11 @@ std::string post_message(BbsFixture& bbs, const std::string& user, const std::st
     return r.substr(at + 13, r.find('\r', at) - at - 13);
 }
 
-void run_forwarding(BbsFixture& bbs) {
-    const std::string end = "Forwarding End. [1]";
-    const auto ends = [&end](const std::string& out) {
-        std::size_t n = 0;
-        for (std::size_t at = out.find(end); at != std::string::npos; at = out.find(end, at + 1))
-            ++n;
-        return n;
-    };
-    const std::size_t before = ends(bbs.server().out());
+std::size_t forwarding_ends(BbsFixture& bbs) {
+    return run_ends(bbs.server().out());
+}
+
+void start_forwarding(BbsFixture& bbs) {
     // Watching port 1 (Ctrl-B), so that its end shows on the console. A start
     // is taken only after the port's schedule check ran again since a last
     // run: give the port that turn.
@@ -64,9 +80,17 @@ void run_forwarding(BbsFixture& bbs) {
     bbs.server().write_stdin(
         "\x02\x06"
         "1\r");
-    EXPECT_TRUE(bbs.server().wait_for_out(
-        [&](const std::string& out) { return ends(out) > before; }, RUN_MS))
-        << bbs.server().out();
+}
+
+bool wait_forwarding(BbsFixture& bbs, std::size_t ended, int timeout_ms) {
+    return bbs.server().wait_for_out(
+        [ended](const std::string& out) { return run_ends(out) > ended; }, timeout_ms);
+}
+
+void run_forwarding(BbsFixture& bbs) {
+    const std::size_t before = forwarding_ends(bbs);
+    start_forwarding(bbs);
+    EXPECT_TRUE(wait_forwarding(bbs, before)) << bbs.server().out();
 }
 
 ::testing::AssertionResult in_order(const std::string& text,

@@ -1,0 +1,56 @@
+// Flooding on a ring of twenty BBSs with chords: 105 bulletins (one of them
+// entered at two BBSs with the same identifier) go to every BBS and 50
+// private messages to their home BBSs, with all twenty running their
+// forwarding at once, round after round, until a round finds nothing to
+// offer. The figures: the rounds it took, the bytes the air carried for
+// each byte of message text that had to arrive, and the CPU time of the
+// servers and the simulator. Everything runs ten times faster under
+// libfaketime.
+#include <chrono>
+#include <cstdio>
+
+#include "support/ring_network.h"
+
+using namespace sola::e2e;
+
+namespace {
+
+constexpr int FASTER = 10;
+constexpr int MAX_ROUNDS = 30;
+
+}  // namespace
+
+int main() {
+    // Chords from every fourth BBS across the ring: at most five hops.
+    RingPlan plan{.size = 20,
+                  .chords = {{0, 10}, {4, 14}, {8, 18}, {12, 2}, {16, 6}},
+                  .bulletins_per_bbs = 5,
+                  .private_offsets = {7, 10},
+                  .text_lines = 20};
+    RingNetwork ring(plan, FASTER);
+    ring.start();
+    const auto posting = std::chrono::steady_clock::now();
+    ring.post_traffic();
+    const double cpu_before = ring.cpu_seconds();
+    const long long air_before = ring.air_bytes();
+    const auto start = std::chrono::steady_clock::now();
+    const int rounds = ring.run_to_quiescence(MAX_ROUNDS);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto faults = ring.delivery_faults();
+    const auto busy = ring.settled_tncs(20000);
+    for (const auto& f : faults) std::printf("fault: %s\n", f.c_str());
+    for (const auto& b : busy) std::printf("not settled: %s\n", b.c_str());
+    const long long air = ring.air_bytes() - air_before;
+    std::printf("posting: %.1f s\n", std::chrono::duration<double>(start - posting).count());
+    std::printf(
+        "ring of 20: %d rounds with traffic before a quiet one, %.1f s (%.0f s on the BBSs' "
+        "clock)\n",
+        rounds, seconds, seconds * FASTER);
+    std::printf("air bytes per payload byte: %.2f (%lld / %lld)\n",
+                static_cast<double>(air) / static_cast<double>(ring.payload_bytes()), air,
+                ring.payload_bytes());
+    std::printf("CPU of the rounds: %.1f s (servers and simulator)\n",
+                ring.cpu_seconds() - cpu_before);
+    return rounds >= 0 && faults.empty() && busy.empty() ? 0 : 1;
+}

@@ -1,0 +1,103 @@
+// A ring of real BBSs with chords across it, for the flooding scenarios of
+// a test and of a benchmark: every BBS calls each of its neighbours on the
+// neighbour's second port (so that calls out on port 1 and calls in meet
+// on one BBS at once), floods bulletins to all ("@BULL") and routes private
+// mail towards its home BBS hop by hop along a shortest path ("@CALL" lines
+// for the BBSs behind each neighbour). Traffic is posted by users; rounds
+// start a run on every BBS together, optionally with links that fail after
+// a number of bytes, until a round in which no BBS finds anything to offer.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/bbs_network.h"
+
+namespace sola::e2e {
+
+struct RingPlan {
+    int size = 6;                             // BBSs on the ring, at most 26
+    std::vector<std::pair<int, int>> chords;  // more links, by index on the ring
+    int bulletins_per_bbs = 2;
+    // Private mail from every BBS i to the BBS (i + offset) mod size, one
+    // message for each offset.
+    std::vector<int> private_offsets = {3};
+    // One more bulletin entered at BBS 0 and at BBS size / 2 with the same
+    // identifier.
+    bool twin_bulletin = true;
+    int text_lines = 1;     // lines of text in every message
+    int round_ms = 120000;  // how long the runs of one round may take, in real time
+};
+
+// A link that fails in one round: links of this BBS's TNC on this port
+// break once they have carried this many bytes.
+struct LinkCut {
+    int bbs = 0;
+    int port = 1;
+    int after_bytes = 600;
+};
+
+struct RoundResult {
+    int calls = 0;      // connects the BBSs sent their TNCs
+    int proposals = 0;  // "FB " lines sent, on all ports
+    bool all_ended = true;
+};
+
+class RingNetwork {
+  public:
+    RingNetwork(RingPlan plan, int faster);
+
+    // Starts every server.
+    void start();
+    // Posts the plan's traffic through the BBSs' users.
+    void post_traffic();
+    // Starts a run on every BBS together, with these links failing, and
+    // waits until every run has ended, at most the plan's round_ms for all.
+    RoundResult round(const std::vector<LinkCut>& cuts = {});
+    // Rounds until one sends no connect at all; the rounds it took with
+    // traffic, or -1 when max_rounds passed. cuts[k] applies to round k.
+    int run_to_quiescence(int max_rounds, const std::vector<std::vector<LinkCut>>& cuts = {});
+    // Waits until every TNC is back in command mode without a link; the
+    // TNCs that are not.
+    std::vector<std::string> settled_tncs(int timeout_ms);
+    // Every fault of delivery: a bulletin missing or doubled on a BBS, a
+    // private message not exactly once at its home BBS or left live on
+    // another.
+    std::vector<std::string> delivery_faults() const;
+
+    // Bytes that had to arrive: each bulletin's text on every BBS that
+    // lacked it, each private text once per hop of its route.
+    long long payload_bytes() const;
+    long long air_bytes();
+    // CPU seconds used so far by the servers and the simulator together.
+    double cpu_seconds();
+
+    const std::string& call(int i) const { return calls_[static_cast<std::size_t>(i)]; }
+    BbsFixture& bbs(int i) { return *net_.all()[static_cast<std::size_t>(i)]; }
+    int hops(int from, int to) const { return hops_[idx(from)][idx(to)]; }
+
+  private:
+    struct Posted {
+        int at;
+        int home;  // -1 for a bulletin
+        std::string bid;
+        long long size = 0;
+    };
+
+    static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
+    void route();
+    std::string fwdmb(int i) const;
+    void post(int at, const std::string& sline, const std::string& subject, int home);
+
+    RingPlan plan_;
+    std::vector<std::string> calls_;
+    std::vector<std::vector<int>> neighbours_;
+    std::vector<std::vector<int>> hops_;      // [from][to]
+    std::vector<std::vector<int>> next_hop_;  // [from][to], -1 for itself
+    Network net_;
+    std::vector<Posted> posted_;
+    std::string twin_bid_;
+};
+
+}  // namespace sola::e2e
