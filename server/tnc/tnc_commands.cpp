@@ -91,11 +91,14 @@ void TRANSMODE() {
     if (cn == 0 || kind() == KIND_DIRECT_LINE) return;
     SENDCHAR(CTRL_C, false);
     WAITTENTHS(10);
-    // Up to and including the prompt's ':'; the first byte is taken unasked.
-    char c = 0;
+    // Up to and including the prompt "cmd:"; the first byte is taken unasked.
+    // What comes before it is the TNC's own talk, among it the report of a
+    // station that called meanwhile ("*** connect request: ..."), whose ':'
+    // is no prompt: the rest of it would reach the session as the caller's.
+    std::string said;
     do {
-        c = READCHAR(false);
-    } while (RSLOC() && c != ':');
+        said += READCHAR(false);
+    } while (RSLOC() && !said.ends_with("cmd:"));
     SENDCHAR('T', false);
     SENDCHAR('\r', false);
     TNCMODE[cn] = false;

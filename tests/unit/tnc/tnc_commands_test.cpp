@@ -115,14 +115,21 @@ TEST(CommandMode, WithoutALinkNothingIsSent) {
     }
 }
 
-TEST(TransMode, PromptIsReadThenTIsSent) {
-    PortHarness h;
-    TNCMODE[1] = true;
-    h.reply("\x03", "\r\ncmd:");
-    h.run([] { TRANSMODE(); });
-    EXPECT_EQ(h.sent, "\x03T\r");
-    EXPECT_FALSE(TNCMODE[1]);
-    EXPECT_EQ(h.tnc().waiting(), 0u);
+TEST(TransMode, WhatTheTncSaysUpToItsPromptIsReadThenTIsSent) {
+    // Stations that call while the link is taken are reported before the
+    // prompt, each with a ':' of its own.
+    for (const char* said :
+         {"\r\ncmd:", "\r\n*** connect request: QB1BBS-1\r\ncmd:",
+          "\r\n*** connect request: QB1BBS-1\r\n*** connect request: QF1BBS-1\r\ncmd:"}) {
+        SCOPED_TRACE(said);
+        PortHarness h;
+        TNCMODE[1] = true;
+        h.reply("\x03", said);
+        h.run([] { TRANSMODE(); });
+        EXPECT_EQ(h.sent, "\x03T\r");
+        EXPECT_FALSE(TNCMODE[1]);
+        EXPECT_EQ(h.tnc().waiting(), 0u);
+    }
 }
 
 TEST(TncCheck, TheConsoleAsksAboutAPortsTnc) {
