@@ -12,6 +12,7 @@ namespace {
 
 const std::string PROMPT = " >\r\n";
 const std::string RUN_END = "Forwarding End. [1]";
+constexpr int RUN_MS = 120000;
 
 std::size_t run_ends(const std::string& out) {
     std::size_t n = 0;
@@ -68,29 +69,23 @@ std::string post_message(BbsFixture& bbs, const std::string& user, const std::st
     return r.substr(at + 13, r.find('\r', at) - at - 13);
 }
 
-std::size_t forwarding_ends(BbsFixture& bbs) {
-    return run_ends(bbs.server().out());
-}
-
-void start_forwarding(BbsFixture& bbs) {
+void start_forwarding(const std::vector<BbsFixture*>& bbss) {
     // Watching port 1 (Ctrl-B), so that its end shows on the console. A start
     // is taken only after the port's schedule check ran again since a last
-    // run: give the port that turn.
+    // run: give the ports that turn.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    bbs.server().write_stdin(
-        "\x02\x06"
-        "1\r");
-}
-
-bool wait_forwarding(BbsFixture& bbs, std::size_t ended, int timeout_ms) {
-    return bbs.server().wait_for_out(
-        [ended](const std::string& out) { return run_ends(out) > ended; }, timeout_ms);
+    for (BbsFixture* b : bbss)
+        b->server().write_stdin(
+            "\x02\x06"
+            "1\r");
 }
 
 void run_forwarding(BbsFixture& bbs) {
-    const std::size_t before = forwarding_ends(bbs);
-    start_forwarding(bbs);
-    EXPECT_TRUE(wait_forwarding(bbs, before)) << bbs.server().out();
+    const std::size_t before = run_ends(bbs.server().out());
+    start_forwarding({&bbs});
+    EXPECT_TRUE(bbs.server().wait_for_out(
+        [before](const std::string& out) { return run_ends(out) > before; }, RUN_MS))
+        << bbs.server().out();
 }
 
 ::testing::AssertionResult in_order(const std::string& text,

@@ -59,14 +59,10 @@ inline const std::vector<std::string> NETWORK_BBS = {"QA1BBS", "QB1BBS", "QC1BBS
 std::string post_message(BbsFixture& bbs, const std::string& user, const std::string& sline,
                          const std::string& subject, const std::string& text);
 
-// The runs that have ended on port 1 so far, as the console shows them.
-std::size_t forwarding_ends(BbsFixture& bbs);
-// The sysop watches port 1 and starts a forwarding run on it from the
-// console box, without waiting for it.
-void start_forwarding(BbsFixture& bbs);
-// Waits until port 1 has shown more run ends than `ended`; true when it did.
-bool wait_forwarding(BbsFixture& bbs, std::size_t ended, int timeout_ms = 120000);
-// Starts a run and waits for its end.
+// The sysop of each BBS watches port 1 and starts a forwarding run on it
+// from the console box; nothing waits for the runs.
+void start_forwarding(const std::vector<BbsFixture*>& bbss);
+// Starts a run and waits until the console shows its end.
 void run_forwarding(BbsFixture& bbs);
 
 // The pieces occur in text in this order.

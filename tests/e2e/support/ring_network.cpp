@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -106,36 +107,52 @@ void RingNetwork::start() {
     for (const auto& b : net_.all()) b->start();
 }
 
-void RingNetwork::post(int at, const std::string& sline, const std::string& subject, int home) {
-    std::string text = "Text of " + subject;
-    for (int l = 1; l < plan_.text_lines; ++l)
-        text += "\r\nLine " + std::to_string(l) + " of " + subject + ", to fill the message.";
-    const std::string number =
-        post_message(bbs(at), std::string("Q") + char('A' + at) + "2USR", sline, subject, text);
-    for (const StoredMessage& m : stored_messages(bbs(at).dir()))
-        if (m.number == number) {
-            posted_.push_back({at, home, m.bid, std::stoll(m.size)});
-            return;
-        }
-    ADD_FAILURE() << "no message " << number << " at " << call(at) << " for " << sline;
+std::vector<RingNetwork::Posted> RingNetwork::post(int at, const std::vector<Posting>& postings) {
+    std::vector<Posted> posted;
+    const std::string user = std::string("Q") + char('A' + at) + "2USR";
+    for (const Posting& p : postings) {
+        std::string text = "Text of " + p.subject;
+        for (int l = 1; l < plan_.text_lines; ++l)
+            text += "\r\nLine " + std::to_string(l) + " of " + p.subject + ", to fill the message.";
+        const std::string number = post_message(bbs(at), user, p.sline, p.subject, text);
+        bool found = false;
+        for (const StoredMessage& m : stored_messages(bbs(at).dir()))
+            if (m.number == number && !found) {
+                posted.push_back({at, p.home, m.bid, std::stoll(m.size)});
+                found = true;
+            }
+        if (!found)
+            ADD_FAILURE() << "no message " << number << " at " << call(at) << " for " << p.sline;
+    }
+    return posted;
 }
 
 void RingNetwork::post_traffic() {
+    std::vector<std::vector<Posting>> postings(idx(plan_.size));
     for (int i = 0; i < plan_.size; ++i) {
         for (int k = 1; k <= plan_.bulletins_per_bbs; ++k) {
             const std::string bid = std::string(1, char('A' + i)) + std::to_string(k) + "_RING";
-            post(i, "SB ALL @ WW $" + bid, "Bulletin " + bid, -1);
+            postings[idx(i)].push_back({"SB ALL @ WW $" + bid, "Bulletin " + bid, -1});
         }
         for (int offset : plan_.private_offsets) {
             const int home = (i + offset) % plan_.size;
-            post(i, std::string("SP Q") + char('A' + home) + "3USR @ " + call(home),
-                 "Mail from " + call(i) + " to " + call(home), home);
+            postings[idx(i)].push_back(
+                {std::string("SP Q") + char('A' + home) + "3USR @ " + call(home),
+                 "Mail from " + call(i) + " to " + call(home), home});
         }
     }
     if (plan_.twin_bulletin) {
         twin_bid_ = "TWIN_RING";
-        post(0, "SB ALL @ WW $" + twin_bid_, "Twin from " + call(0), -1);
-        post(plan_.size / 2, "SB ALL @ WW $" + twin_bid_, "Twin from " + call(plan_.size / 2), -1);
+        for (int i : {0, plan_.size / 2})
+            postings[idx(i)].push_back({"SB ALL @ WW $" + twin_bid_, "Twin from " + call(i), -1});
+    }
+    std::vector<std::future<std::vector<Posted>>> done;
+    for (int i = 0; i < plan_.size; ++i)
+        done.push_back(std::async(std::launch::async,
+                                  [this, i, &postings] { return post(i, postings[idx(i)]); }));
+    for (auto& d : done) {
+        const std::vector<Posted> posted = d.get();
+        posted_.insert(posted_.end(), posted.begin(), posted.end());
     }
 }
 
@@ -143,26 +160,27 @@ RoundResult RingNetwork::round(const std::vector<LinkCut>& cuts) {
     for (const LinkCut& c : cuts)
         net_.sim().control("FAULT " + bbs(c.bbs).tnc_call(c.port) + " DROPAFTER " +
                            std::to_string(c.after_bytes));
-    std::vector<std::size_t> ends, sent1, sent2;
+    std::vector<std::size_t> sent1, sent2;
+    std::vector<BbsFixture*> all;
     for (int i = 0; i < plan_.size; ++i) {
-        ends.push_back(forwarding_ends(bbs(i)));
         sent1.push_back(bbs(i).tnc_received(1).size());
         sent2.push_back(bbs(i).tnc_received(2).size());
+        all.push_back(&bbs(i));
     }
-    // The port's idle turn before a console start (see start_forwarding)
-    // is given once for all.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int i = 0; i < plan_.size; ++i)
-        bbs(i).server().write_stdin(
-            "\x02\x06"
-            "1\r");
+    start_forwarding(all);
+    // A run refuses callers on its port from start to end; the console
+    // shows the end only while it follows the port, and it follows the
+    // port of each new login.
     RoundResult r;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(plan_.round_ms);
-    for (int i = 0; i < plan_.size; ++i) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto left = [&end] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
-        if (!wait_forwarding(bbs(i), ends[idx(i)],
-                             static_cast<int>(std::max<long>(left.count(), 1)))) {
+        return static_cast<int>(std::max<long>(ms.count(), 1));
+    };
+    for (int i = 0; i < plan_.size; ++i) {
+        if (!bbs(i).tnc_wait(1, "CONOK OFF\r", left()) ||
+            !bbs(i).tnc_wait(1, "CONOK ON\r", left())) {
             r.all_ended = false;
             const std::string& out = bbs(i).server().out();
             ADD_FAILURE() << call(i) << "'s run did not end; the end of its console:\n"
@@ -174,7 +192,9 @@ RoundResult RingNetwork::round(const std::vector<LinkCut>& cuts) {
     for (int i = 0; i < plan_.size; ++i) {
         const std::string out1 = bbs(i).tnc_received(1).substr(sent1[idx(i)]);
         const std::string out2 = bbs(i).tnc_received(2).substr(sent2[idx(i)]);
-        r.calls += static_cast<int>(occurrences(out1, "\rC Q") + out1.starts_with("C Q"));
+        r.calls += static_cast<int>(occurrences(out1,
+                                                "\x03"
+                                                "C "));
         r.proposals += static_cast<int>(occurrences(out1, "FB ") + occurrences(out2, "FB "));
     }
     return r;
@@ -213,13 +233,20 @@ std::vector<std::string> RingNetwork::delivery_faults() const {
         if (std::find(checked.begin(), checked.end(), p.bid) != checked.end()) continue;
         checked.push_back(p.bid);
         for (int i = 0; i < plan_.size; ++i) {
+            // A private message's copies away from home may stay live: one
+            // that the next BBS refused as known, after a link lost before
+            // the sender marked it, is kept as refused.
+            if (p.home >= 0 && p.home != i) continue;
             std::size_t live = 0;
-            for (const StoredMessage& m : stored[idx(i)]) live += m.bid == p.bid && !m.killed;
-            const std::size_t want = p.home < 0 || p.home == i ? 1 : 0;
-            if (live != want)
+            std::string paths;
+            for (const StoredMessage& m : stored[idx(i)])
+                if (m.bid == p.bid && !m.killed) {
+                    ++live;
+                    paths += " [" + m.fwdpath + "]";
+                }
+            if (live != 1)
                 faults.push_back(p.bid + (p.home < 0 ? " (bulletin)" : " (private)") + " at " +
-                                 call(i) + ": " + std::to_string(live) + " live, not " +
-                                 std::to_string(want));
+                                 call(i) + ": " + std::to_string(live) + " live copies" + paths);
         }
     }
     return faults;

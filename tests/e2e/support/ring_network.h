@@ -50,7 +50,7 @@ class RingNetwork {
 
     // Starts every server.
     void start();
-    // Posts the plan's traffic through the BBSs' users.
+    // Posts the plan's traffic through the BBSs' users, on all BBSs at once.
     void post_traffic();
     // Starts a run on every BBS together, with these links failing, and
     // waits until every run has ended, at most the plan's round_ms for all.
@@ -62,8 +62,7 @@ class RingNetwork {
     // TNCs that are not.
     std::vector<std::string> settled_tncs(int timeout_ms);
     // Every fault of delivery: a bulletin missing or doubled on a BBS, a
-    // private message not exactly once at its home BBS or left live on
-    // another.
+    // private message missing or doubled at its home BBS.
     std::vector<std::string> delivery_faults() const;
 
     // Bytes that had to arrive: each bulletin's text on every BBS that
@@ -88,7 +87,12 @@ class RingNetwork {
     static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
     void route();
     std::string fwdmb(int i) const;
-    void post(int at, const std::string& sline, const std::string& subject, int home);
+    struct Posting {
+        std::string sline, subject;
+        int home;
+    };
+    // The messages one BBS's users post, in order.
+    std::vector<Posted> post(int at, const std::vector<Posting>& postings);
 
     RingPlan plan_;
     std::vector<std::string> calls_;

@@ -150,6 +150,7 @@ std::string TncSim::device(std::string_view call) const {
 }
 
 std::string TncSim::control(std::string_view line) {
+    const std::lock_guard turn(control_turn_);
     control_->send(std::string(line) + "\n");
     // Commands that wait for the simulation carry their own time-out; this
     // one only guards against a simulator that has gone away.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,7 @@ class TncSim {
     int control_port() const { return control_port_; }
 
     // One control command and its one-line answer (without the newline).
+    // Threads that share the simulator take their turns.
     std::string control(std::string_view line);
 
     Process& process() { return *process_; }
@@ -74,6 +76,7 @@ class TncSim {
     int caller_port_ = -1;
     int control_port_ = -1;
     std::unique_ptr<TcpLink> control_;
+    std::mutex control_turn_;
 };
 
 // A person at the caller port.
