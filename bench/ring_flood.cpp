@@ -1,6 +1,6 @@
-// Flooding on a ring of twenty BBSs with chords: 105 bulletins (one of them
-// entered at two BBSs with the same identifier) go to every BBS and 50
-// private messages to their home BBSs, with all twenty running their
+// Flooding on a ring of twenty BBSs with chords: 101 bulletins (one of them
+// entered at two BBSs with the same identifier) go to every BBS and 40
+// private messages to their home BBSs, up to five hops away, with all twenty running their
 // forwarding at once, round after round, until a round finds nothing to
 // offer. The figures: the rounds it took, the bytes the air carried for
 // each byte of message text that had to arrive, and the CPU time of the
