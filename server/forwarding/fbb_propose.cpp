@@ -103,11 +103,11 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
         READLINE(answer);
     } while (LINKON() && !answer.starts_with("FS") && !TIMEOUTFLG[CN]);
     if (TIMEOUTFLG[CN]) FWDHANGUP();
-    if (!LINKON()) return;
+    if (!PARTNERLINKED()) return;
 
     const std::vector<ANSWER> verdicts =
         READANSWER(answer.size() > 3 ? std::string_view(answer).substr(3) : "", count);
-    for (std::size_t i = 0; i < count && LINKON(); ++i) {
+    for (std::size_t i = 0; i < count && PARTNERLINKED(); ++i) {
         const DIRFILE& slot = block.SLOT[i];
         if (verdicts[i] == ANSWER::DEFERRED) {
             // Offered again only in the next run: a partner that keeps

@@ -137,7 +137,7 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
         const std::string letters = answer(proposals, i);
         SENDLINE("FS " + letters);
 
-        for (std::size_t k = 0; k < i && LINKON(); ++k) {
+        for (std::size_t k = 0; k < i && PARTNERLINKED(); ++k) {
             if (letters[k] != '+') continue;
             DIRFILE& r = proposals[k];
             r.MAILNUMBER = TAKENUMBER();

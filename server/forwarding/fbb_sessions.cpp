@@ -7,6 +7,7 @@
 #include "server/core/scheduler.h"
 #include "server/forwarding/fbb_propose.h"
 #include "server/forwarding/fbb_receive.h"
+#include "server/forwarding/fwd_hangup.h"
 #include "server/forwarding/fwd_num.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/logout.h"
@@ -25,12 +26,6 @@ void FBBOUT(const FWDPARTNER& partner, NUMSTR start) {
 }
 
 namespace {
-
-// The partner's link, not just any link: once the exchange has logged the
-// partner out, the TNC may already carry the next caller's.
-bool partner_linked() {
-    return CONN[CN] && LINKON();
-}
 
 // The caller's FWD.MB section, found by its callsign; false when it has none.
 bool findpartner(FWDPARTNER& partner) {
@@ -54,9 +49,9 @@ void FBBIN() {
     partner.PARTNERCALL = CONCALL[CN];  // what the screen shows until the section is read
     NUMSTR start;
     FBBSENT sent = EMPTYSENT();
-    while (partner_linked() && !(weDone && theyDone)) {
+    while (PARTNERLINKED() && !(weDone && theyDone)) {
         FBBRECEIVE(partner, theyDone, sent);
-        if (!partner_linked()) break;  // already logged out, or left to the session's end
+        if (!PARTNERLINKED()) break;  // already logged out, or left to the session's end
         if (first) {
             known = findpartner(partner);
             start = GETFWDNUM(partner);
@@ -67,7 +62,7 @@ void FBBIN() {
         else
             FBBPROPOSE(partner, start, theyDone, weDone, sent);
     }
-    if (partner_linked()) LOGOUT();
+    if (PARTNERLINKED()) LOGOUT();
 }
 
 }  // namespace sola

@@ -1,7 +1,8 @@
 // The offering turn of the batch exchange against a scripted partner: the
 // proposal lines and "F>", the texts of the accepted messages, the record
 // of what went out, the lines that end the exchange, an answer that never
-// comes, and the subjects and text lines in the form a partner BBS keeps.
+// comes, a link lost in a text, and the subjects and text lines in the form
+// a partner BBS keeps.
 #include "server/forwarding/fbb_propose.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,28 @@ TEST_F(FbbPropose, NoAnswerOrALostLinkSendsNothing) {
         EXPECT_EQ(port_->sent.find("subject 5"), std::string::npos);
         EXPECT_EQ(CONN[1], c.drop) << port_->sent;
     }
+}
+
+// The link goes in the first text and the port is logged out; a station
+// calling at that moment is not the partner: the rest of the block is not
+// sent to it.
+TEST_F(FbbPropose, ALinkLostInATextEndsTheBlockThoughTheNextCallerIsOn) {
+    store("5", 'B', "ALL", "JPN", "text 5\r\n");
+    store("6", 'B', "ALL", "JPN", "text 6\r\n");
+    port_->reply("F>\r", "FS ++\r");
+    port_->on_sent("text 5\r", [this] {
+        port_->tnc().inject("\r\n*** DISCONNECTED\r\n");
+        port_->tnc().set_dcd(false);
+    });
+    port_->on_sent("BT <", [this] {
+        port_->tnc().inject("\r\n*** CONNECTED to QC1XYZ\r\n");
+        port_->tnc().set_dcd(true);
+    });
+    bool weDone = true;
+    const FBBSENT sent = propose(false, weDone);
+    EXPECT_EQ(port_->sent.find("subject 6"), std::string::npos) << port_->sent;
+    EXPECT_EQ(sent.NUMBER[0], "0");
+    EXPECT_FALSE(sent.FLAG[1]);
 }
 
 }  // namespace
