@@ -59,6 +59,9 @@ ProcessOptions headless_server(const std::string& cwd) {
 }
 
 Process::Process(ProcessOptions o) {
+    // A program may end before it reads what the test gives it: the write
+    // then fails with EPIPE instead of killing the test.
+    ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
@@ -82,6 +85,7 @@ Process::Process(ProcessOptions o) {
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
     if (pid_ == 0) {
+        ::signal(SIGPIPE, SIG_DFL);  // the program as a shell would start it
         if (o.stdin_pipe) {
             ::dup2(in[0], 0);
         } else {
