@@ -65,7 +65,7 @@ void AgwLink::connection_lost(Ms now) {
 
 void AgwLink::register_as_wanted() {
     if (!up_) return;
-    const std::string want = peer_ && peer_->accepting() ? mycall() : std::string();
+    const std::string want = peer_ && peer_->accepting() && !ending_ ? mycall() : std::string();
     if (want == registered_) return;
     if (!registered_.empty()) out('x', registered_, {});
     if (!want.empty()) out('X', want, {});
@@ -102,6 +102,7 @@ Ms AgwLink::next_deadline() const {
 }
 
 void AgwLink::end_links(Ms now) {
+    ending_ = true;
     if (link_ == State::Calling || link_ == State::Up || link_ == State::Closing) {
         if (!disconnect_sent_) out('d', mycall(), remote_);
         hide(remote_);
@@ -300,7 +301,8 @@ void AgwLink::on_connected(const std::string& remote, Ms now) {
     if (link_ != State::Idle && remote == remote_) return;  // told twice
     // A caller the modem took by itself. The TNC answers as it would have;
     // one it refuses (and reports) is sent away again.
-    if (!peer_ || peer_->answer(remote) != sim::Peer::Answer::Accept || link_ != State::Idle) {
+    if (!peer_ || ending_ || peer_->answer(remote) != sim::Peer::Answer::Accept ||
+        link_ != State::Idle) {
         out('d', mycall(), remote);
         hide(remote);
         return;

@@ -54,8 +54,9 @@ class AgwLink : public sim::LinkLayer {
     void tick(Ms now);
     Ms next_deadline() const;
     std::vector<Frame> take_output();
-    // Ends every link at once, for a bridge that is about to close its
-    // connection: the far stations must not be left believing they are linked.
+    // Ends every link at once and takes no call after, for a bridge that is
+    // about to close its connection: the far stations must not be left
+    // believing they are linked.
     void end_links(Ms now);
     bool has_links() const { return link_ != State::Idle || !hidden_.empty(); }
 
@@ -102,6 +103,7 @@ class AgwLink : public sim::LinkLayer {
     bool up_ = false;
     std::vector<Frame> output_;
     std::string registered_;  // the call the modem accepts callers for, or empty
+    bool ending_ = false;     // end_links has run
 
     State link_ = State::Idle;
     std::string remote_;

@@ -254,6 +254,11 @@ TEST(AgwLink, EndingTheBridgeEndsEveryLinkFirst) {
     EXPECT_TRUE(m.link.has_links());  // until the modem confirms
     m.modem('d', "QA1ABC", "QA1BBS", std::string("*** DISCONNECTED From Station QA1ABC\r\0", 38));
     EXPECT_FALSE(m.link.has_links());
+    // No call is taken in the last moments.
+    m.pass(100);
+    EXPECT_EQ(m.to_modem(), Frames{});
+    m.modem('C', "QA1DEF", "QA1BBS", std::string("*** CONNECTED To Station QA1DEF\r\0", 33));
+    EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1DEF"});
 }
 
 }  // namespace
