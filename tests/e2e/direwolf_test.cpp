@@ -58,7 +58,8 @@ TEST_F(OverDirewolf, ACallerPostsReadsAndLogsOutAndHearsTheMailBeacon) {
     const std::string binary = every_line_byte();
     const std::string number =
         post_over_air(caller, "SB ALL", sjis("試験"), japanese + "\r" + binary + "\r", WAIT_MS);
-    ASSERT_NE(number, "") << sim::escape_bytes(caller.received());
+    ASSERT_NE(number, "") << sim::escape_bytes(caller.received()) << "\n"
+                          << bridge.log() << net.air.log(0) << net.air.log(1);
 
     const std::size_t read_from = caller.received().size();
     caller.send("R " + number + "\r");

@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -56,6 +59,34 @@ int ms_until(Clock::time_point end) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// The program with its output into a file rather than a pipe: a modem or a
+// bridge that logs every frame would stall on a full pipe nobody reads.
+ProcessOptions into_file(ProcessOptions o, const std::string& log) {
+    std::vector<std::string> args = {"-c", "exec \"$0\" \"$@\" >'" + log + "' 2>&1", o.program};
+    args.insert(args.end(), o.args.begin(), o.args.end());
+    o.program = "/bin/sh";
+    o.args = std::move(args);
+    return o;
+}
+
+std::string read_log(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until the file holds text at or after `from`; where it ends, or npos.
+std::size_t wait_in_file(const std::string& path, std::string_view text, std::size_t from,
+                         int timeout_ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const std::string log = read_log(path);
+        if (const std::size_t at = log.find(text, from); at != std::string::npos)
+            return at + text.size();
+        if (ms_until(end) == 0) return std::string::npos;
+        ::usleep(10000);
+    }
+}
+
 }  // namespace
 
 bool direwolf_installed() {
@@ -100,20 +131,26 @@ DirewolfAir::DirewolfAir(Options options) : faster_(options.faster) {
         m.env = clock_env(faster_);
         m.cwd = dir_.path();
         m.stdin_pipe = false;
-        modem_options_.push_back(m);
-        modems_.push_back(std::make_unique<Process>(m));
+        modem_options_.push_back(into_file(m, dir_ / (conf + ".log")));
+        modems_.push_back(std::make_unique<Process>(modem_options_.back()));
     }
     for (std::size_t i = 0; i < modems_.size(); ++i) wait_ready(i);
 }
 
 void DirewolfAir::wait_ready(std::size_t modem) {
-    if (!modems_[modem]->wait_for_out("Ready to accept AGW client", START_MS))
+    if (wait_in_file(log_path(modem), "Ready to accept AGW client", 0, START_MS) ==
+        std::string::npos)
         throw std::runtime_error("direwolf did not start: " + log(modem));
+}
+
+std::string DirewolfAir::log_path(std::size_t modem) const {
+    return dir_ / ("modem" + std::to_string(modem) + ".conf.log");
 }
 
 void DirewolfAir::restart(std::size_t modem) {
     modems_.at(modem)->signal(SIGTERM);
     modems_[modem]->wait(5000);
+    std::remove(log_path(modem).c_str());  // its "Ready" must not count for the new one
     modems_[modem] = std::make_unique<Process>(modem_options_[modem]);
     wait_ready(modem);
 }
@@ -126,7 +163,7 @@ DirewolfAir::~DirewolfAir() {
 }
 
 std::string DirewolfAir::log(std::size_t modem) {
-    return modems_.at(modem)->out() + modems_.at(modem)->err();
+    return read_log(log_path(modem));
 }
 
 TncBridge::TncBridge(int agw_port, const std::vector<std::string>& calls, int faster) {
@@ -136,10 +173,11 @@ TncBridge::TncBridge(int agw_port, const std::vector<std::string>& calls, int fa
     for (const std::string& call : calls) o.args.insert(o.args.end(), {"--tnc", call + ":0"});
     o.env = clock_env(faster);
     o.stdin_pipe = false;
-    process_ = std::make_unique<Process>(o);
-    if (!process_->wait_for_out("ready\n", START_MS))
-        throw std::runtime_error("tncagw did not start: " + process_->err());
-    std::istringstream lines(process_->out());
+    log_path_ = dir_ / "tncagw.log";
+    process_ = std::make_unique<Process>(into_file(o, log_path_));
+    if (wait_in_file(log_path_, "ready\n", 0, START_MS) == std::string::npos)
+        throw std::runtime_error("tncagw did not start: " + log());
+    std::istringstream lines(log());
     for (std::string word; lines >> word;) {
         if (word != "tnc") continue;
         std::string call;
@@ -165,11 +203,14 @@ std::string TncBridge::device(std::string_view call) const {
 }
 
 bool TncBridge::wait_log(std::string_view text, int timeout_ms) {
-    const bool ok = process_->wait_for_out(
-        [&](const std::string& out) { return out.find(text, waited_) != std::string::npos; },
-        timeout_ms);
-    if (ok) waited_ = process_->out().find(text, waited_) + text.size();
-    return ok;
+    const std::size_t end = wait_in_file(log_path_, text, waited_, timeout_ms);
+    if (end == std::string::npos) return false;
+    waited_ = end;
+    return true;
+}
+
+std::string TncBridge::log() const {
+    return read_log(log_path_);
 }
 
 AgwStation::AgwStation(int agw_port, std::string call) : call_(std::move(call)) {

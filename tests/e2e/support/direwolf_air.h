@@ -37,6 +37,7 @@ class DirewolfAir {
 
   private:
     void wait_ready(std::size_t modem);
+    std::string log_path(std::size_t modem) const;
 
     int faster_;
     TempDir dir_;
@@ -55,10 +56,11 @@ class TncBridge {
     int port(std::string_view call) const;
     // Waits until the log holds text after what earlier waits took.
     bool wait_log(std::string_view text, int timeout_ms);
-    const std::string& log() { return process_->out(); }
-    Process& process() { return *process_; }
+    std::string log() const;
 
   private:
+    TempDir dir_;
+    std::string log_path_;
     std::unique_ptr<Process> process_;
     std::vector<std::pair<std::string, int>> ports_;
     std::size_t waited_ = 0;
