@@ -60,11 +60,13 @@ Usage usage_of(pid_t pid) {
 
 struct Figure {
     double percent = 0;
+    double cpu_ms = 0;
     double wakeups_per_s = 0;
 };
 
 Figure figure(const Usage& before, const Usage& after, double seconds) {
-    return {100.0 * (after.cpu_ns - before.cpu_ns) / 1e9 / seconds,
+    const double ns = after.cpu_ns - before.cpu_ns;
+    return {100.0 * ns / 1e9 / seconds, ns / 1e6,
             static_cast<double>(after.wakeups - before.wakeups) / seconds};
 }
 
