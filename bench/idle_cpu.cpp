@@ -213,16 +213,17 @@ int main(int argc, char** argv) {
 
     const Figure s = figure(sola_before, sola_after, wall.count());
     std::printf(
-        "idle CPU of sola --headless, %s, over %.1f s: %.3f%% of one core, "
+        "idle CPU of sola --headless, %s, over %.1f s: %.4f%% of one core (%.2f ms), "
         "%.2f wake-ups/s (budget under 1%%)\n",
-        channels ? "three TNCs ready" : "no channels", wall.count(), s.percent, s.wakeups_per_s);
+        channels ? "three TNCs ready" : "no channels", wall.count(), s.percent, s.cpu_ms,
+        s.wakeups_per_s);
     if (fbb_alive) {
         const Figure f = figure(fbb_before, fbb_after, wall.count());
         std::printf(
-            "idle CPU of xfbbd (FBB), telnet port only, same window: %.3f%% of one core, "
-            "%.2f wake-ups/s\n",
-            f.percent, f.wakeups_per_s);
-        std::printf("  sola / FBB: %.2f (goal: at most 1)\n",
+            "idle CPU of xfbbd (FBB), telnet port only, same window: %.4f%% of one core "
+            "(%.2f ms), %.2f wake-ups/s\n",
+            f.percent, f.cpu_ms, f.wakeups_per_s);
+        std::printf("  sola / FBB: %.3f (goal: at most 1)\n",
                     f.percent > 0 ? s.percent / f.percent : 0.0);
     } else if (fbb > 0) {
         std::printf("xfbbd did not stay up: no comparison (see its log)\n");
