@@ -34,7 +34,6 @@ std::map<const void*, std::function<bool()>>& probes() {
 // Opened before main, so that a handler never finds it missing.
 int self_pipe[2] = {-1, -1};
 const bool self_pipe_open = ::pipe2(self_pipe, O_NONBLOCK | O_CLOEXEC) == 0;
-std::uint64_t woken = 0;
 
 void drain_self_pipe() {
     char buf[64];
@@ -132,11 +131,6 @@ void sleep_until_input(int max_ms) {
         if (probing && probe_news()) break;
     }
     if (self_pipe_open) drain_self_pipe();
-    ++woken;
-}
-
-std::uint64_t wakeups() {
-    return woken;
 }
 
 }  // namespace sola::platform

@@ -35,7 +35,4 @@ void interrupt_sleep();
 // at once when nothing is watched at all).
 void sleep_until_input(int max_ms);
 
-// The sleeps that ended so far: the dispatcher's wake-ups.
-std::uint64_t wakeups();
-
 }  // namespace sola::platform
