@@ -125,6 +125,10 @@ std::string current_directory() {
     return buf;
 }
 
+bool shorten_file(std::string_view path, std::int64_t size) {
+    return ::truncate(find_path(path).c_str(), static_cast<off_t>(size)) == 0;
+}
+
 std::int64_t free_bytes(std::string_view path) {
     const std::string p = find_path(path);
     struct statvfs sv {};

@@ -1,6 +1,7 @@
 // Files and paths on the host: paths written the DOS way (A:\BBS\DAT\) or
 // the Linux way (dat/, /srv/bbs/dat/), file names matched without regard to
-// case as DOS did, directories, and the free space of a file system.
+// case as DOS did, directories, cutting a file short, and the free space of
+// a file system.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,10 @@ bool is_directory(std::string_view path);
 bool make_directory(std::string_view path);
 bool change_directory(std::string_view path);
 std::string current_directory();
+
+// Cuts path back to its first size bytes, to take back what a failed
+// write appended; false, with errno set, when it could not.
+bool shorten_file(std::string_view path, std::int64_t size);
 
 // Free bytes, for an unprivileged user, of the file system holding path
 // (empty: the working directory); -1 when it cannot be told.

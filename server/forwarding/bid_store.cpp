@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "common/dates.h"
 #include "platform/files.h"
@@ -102,10 +101,7 @@ bool BIDAPPEND(const BIDSTR& bid) {
             err = errno;
         if (std::fclose(f) != 0 && err == 0) err = errno;
         // What went in part is taken back: no torn line is left.
-        if (err != 0 && size >= 0) {
-            std::error_code ignored;
-            std::filesystem::resize_file(platform::find_path(path), std::uintmax_t(size), ignored);
-        }
+        if (err != 0 && size >= 0) platform::shorten_file(path, size);
     }
     if (err != 0) WRITEFAULT(path, err);
     RSRELEASE();

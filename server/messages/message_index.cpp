@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -295,11 +294,7 @@ bool WRITEDIR(const DIRFILE& record, std::string_view number) {
     if (err != 0) {
         // A record appended in part is taken back, so that no torn record
         // is left at the end.
-        if (append && existed) {
-            std::error_code ignored;
-            std::filesystem::resize_file(platform::find_path(path),
-                                         std::uintmax_t(position) * DIRFILE_SIZE, ignored);
-        }
+        if (append && existed) platform::shorten_file(path, std::int64_t{position} * DIRFILE_SIZE);
         WRITEFAULT(path, err);
         RSRELEASE();
         errno = err;

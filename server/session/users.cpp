@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "common/callsign.h"
@@ -226,9 +225,7 @@ bool USERRECORD(USERF& rec, std::int32_t& number, int mode) {
     if (added && written) FIRSTUSER.push_front({number, rec.UCALL});
     if (added && !written) {
         // No part of the new record stays behind at the end of the file.
-        std::error_code ignored;
-        std::filesystem::resize_file(platform::find_path(USERDATPATH()),
-                                     std::uintmax_t(number) * USERF_SIZE, ignored);
+        platform::shorten_file(USERDATPATH(), std::int64_t{number} * USERF_SIZE);
         number = -1;
     }
     errno = err;
