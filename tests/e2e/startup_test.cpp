@@ -20,7 +20,9 @@ std::string last_line(const std::string& out) {
     return nl == std::string::npos ? s : s.substr(nl + 1);
 }
 
-ProcessOptions sola_in(const TempDir& dir) { return headless_server(dir.path()); }
+ProcessOptions sola_in(const TempDir& dir) {
+    return headless_server(dir.path());
+}
 
 // Runs sola until it has made MSG9 (start-up done), then ends it with SIGTERM.
 int run_until_started(const TempDir& dir, const std::string& msg9, std::string* out = nullptr) {
