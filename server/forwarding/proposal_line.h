@@ -1,8 +1,8 @@
 // The lines of the batch exchange: the proposal line "FB ..." that offers
 // one message, and the short lines that end a block ("F>"), say there is
 // nothing more ("FF") or quit ("FQ"), and the letters of the answer "FS".
-// Both sides of the exchange read and
-// write them here, so the two directions cannot drift apart.
+// Both sides of the exchange read and write them here, so the two
+// directions cannot drift apart.
 #pragma once
 
 #include <string>
