@@ -154,9 +154,9 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
             // Without a free number (or one the disk let us take) the text
             // is still read, and dropped.
             int diskerr = 0;
-            received[k] = LINKON() && GETMAILTEXT(r, true, r.FILEPATH, diskerr) &&
-                          r.MAILNUMBER != "-1" && !r.MAILNUMBER.empty();
-            if (r.MAILNUMBER == "-1" || r.MAILNUMBER.empty()) platform::remove_file(r.FILEPATH);
+            const bool numbered = r.MAILNUMBER != "-1" && !r.MAILNUMBER.empty();
+            received[k] = LINKON() && GETMAILTEXT(r, true, r.FILEPATH, diskerr) && numbered;
+            if (!numbered) platform::remove_file(r.FILEPATH);
             if (timedout()) break;
         }
 
