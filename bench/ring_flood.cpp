@@ -47,6 +47,9 @@ int main() {
         "ring of 20: %d rounds with traffic before a quiet one, %.1f s (%.0f s on the BBSs' "
         "clock)\n",
         rounds, seconds, seconds * FASTER);
+    for (std::size_t k = 0; k < ring.rounds().size(); ++k)
+        std::printf("  round %zu: %d calls, %d proposals\n", k + 1, ring.rounds()[k].calls,
+                    ring.rounds()[k].proposals);
     std::printf("air bytes per payload byte: %.2f (%lld / %lld)\n",
                 static_cast<double>(air) / static_cast<double>(ring.payload_bytes()), air,
                 ring.payload_bytes());

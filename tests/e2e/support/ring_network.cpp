@@ -197,6 +197,7 @@ RoundResult RingNetwork::round(const std::vector<LinkCut>& cuts) {
                                                 "C "));
         r.proposals += static_cast<int>(occurrences(out1, "FB ") + occurrences(out2, "FB "));
     }
+    rounds_.push_back(r);
     return r;
 }
 

@@ -58,6 +58,8 @@ class RingNetwork {
     // Rounds until one sends no connect at all; the rounds it took with
     // traffic, or -1 when max_rounds passed. cuts[k] applies to round k.
     int run_to_quiescence(int max_rounds, const std::vector<std::vector<LinkCut>>& cuts = {});
+    // What each round so far did.
+    const std::vector<RoundResult>& rounds() const { return rounds_; }
     // Waits until every TNC is back in command mode without a link; the
     // TNCs that are not.
     std::vector<std::string> settled_tncs(int timeout_ms);
@@ -102,6 +104,7 @@ class RingNetwork {
     Network net_;
     std::vector<Posted> posted_;
     std::string twin_bid_;
+    std::vector<RoundResult> rounds_;
 };
 
 }  // namespace sola::e2e
