@@ -1,13 +1,16 @@
 // Flooding on a ring of twenty BBSs with chords: 101 bulletins (one of them
 // entered at two BBSs with the same identifier) go to every BBS and 40
-// private messages to their home BBSs, up to five hops away, with all twenty running their
-// forwarding at once, round after round, until a round finds nothing to
-// offer. The figures: the rounds it took, the bytes the air carried for
-// each byte of message text that had to arrive, and the CPU time of the
-// servers and the simulator. Everything runs ten times faster under
-// libfaketime.
+// private messages to their home BBSs, up to five hops away, with all
+// twenty running their forwarding at once, round after round, until a round
+// finds nothing to offer; with the argument "cut", links fail in
+// mid-exchange in the first rounds. The figures: the rounds it took, the
+// bytes the air carried for each byte of message text that had to arrive,
+// and the CPU time of the servers and the simulator. Everything runs ten
+// times faster under libfaketime.
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "support/ring_network.h"
 
@@ -20,7 +23,17 @@ constexpr int MAX_ROUNDS = 30;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "cut": in the first three rounds some links fail after a few hundred
+    // bytes, on calling ports and on called ones.
+    const bool cut = argc > 1 && std::string(argv[1]) == "cut";
+    const std::vector<std::vector<LinkCut>> cuts = {
+        {{.bbs = 1, .port = 2, .after_bytes = 700},
+         {.bbs = 7, .port = 1, .after_bytes = 1500},
+         {.bbs = 13, .port = 2, .after_bytes = 3000}},
+        {{.bbs = 3, .port = 2, .after_bytes = 400}, {.bbs = 16, .port = 1, .after_bytes = 2500}},
+        {{.bbs = 10, .port = 1, .after_bytes = 900}},
+    };
     // Chords from every fourth BBS across the ring: at most five hops.
     RingPlan plan{.size = 20,
                   .chords = {{0, 10}, {4, 14}, {8, 18}, {12, 2}, {16, 6}},
@@ -34,7 +47,7 @@ int main() {
     const double cpu_before = ring.cpu_seconds();
     const long long air_before = ring.air_bytes();
     const auto start = std::chrono::steady_clock::now();
-    const int rounds = ring.run_to_quiescence(MAX_ROUNDS);
+    const int rounds = ring.run_to_quiescence(MAX_ROUNDS, cut ? cuts : decltype(cuts){});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto faults = ring.delivery_faults();
