@@ -338,6 +338,13 @@ void TerminalRenderer::flush() {
     const int bank = model_.shown();
     const bool resized = g_resized != 0;
     if (!resized && bank == drawn_bank_ && model_.version(bank) == drawn_version_) return;
+    // Without this an idle server would draw 20 frames a second for ever:
+    // each frame's cycle moves the arrow round and back again.
+    if (!resized && bank == drawn_bank_ && as_drawn()) {
+        drawn_version_ = model_.version(bank);
+        cancel_wake(this);
+        return;
+    }
     const std::int64_t now = steady_ms();
     if (!resized && now - last_frame_ms_ < FRAME_MS) {
         wake_at(this, last_frame_ms_ + FRAME_MS);  // the change waits for its frame
@@ -354,6 +361,31 @@ void TerminalRenderer::flush() {
     draw();
 }
 
+bool TerminalRenderer::as_drawn() const {
+    if (drawn_cells_.size() != static_cast<std::size_t>(ROWS25 * COLS80)) return false;
+    if (model_.cursor_visible() != drawn_cursor_) return false;
+    // A hidden cursor's place is not seen (every field written moves it).
+    if (drawn_cursor_ &&
+        (model_.cursor_x(drawn_bank_) != drawn_cx_ || model_.cursor_y(drawn_bank_) != drawn_cy_))
+        return false;
+    std::size_t i = 0;
+    for (int y = 1; y <= ROWS25; ++y)
+        for (int x = 1; x <= COLS80; ++x, ++i) {
+            const Cell& c = model_.cell(drawn_bank_, x, y);
+            if (c.ch != drawn_cells_[i].ch || c.attr != drawn_cells_[i].attr) return false;
+        }
+    return true;
+}
+
+void TerminalRenderer::note_drawn() {
+    drawn_cells_.clear();
+    for (int y = 1; y <= ROWS25; ++y)
+        for (int x = 1; x <= COLS80; ++x) drawn_cells_.push_back(model_.cell(drawn_bank_, x, y));
+    drawn_cursor_ = model_.cursor_visible();
+    drawn_cx_ = model_.cursor_x(drawn_bank_);
+    drawn_cy_ = model_.cursor_y(drawn_bank_);
+}
+
 // A whole frame after a change of bank or size; otherwise only the rows
 // changed since the last frame (the task arrow moves on every turn).
 void TerminalRenderer::draw() {
@@ -364,6 +396,7 @@ void TerminalRenderer::draw() {
     drawn_version_ = model_.version(bank);
     last_frame_ms_ = steady_ms();
     ++frames_;
+    note_drawn();
 
     if (LINES < ROWS25 || COLS < COLS80) {
         erase();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/console/key_input.h"
 #include "platform/console/renderer.h"
@@ -56,6 +57,10 @@ class TerminalRenderer : public Renderer {
     bool start();
     void draw();
     void draw_row(int y, int top, int left);
+    // The shown bank holds what the last frame drew: changes since then
+    // (the task arrow goes round on every cycle) have come back to it.
+    bool as_drawn() const;
+    void note_drawn();
     void take(std::string_view bytes);
 
     struct Glyph {
@@ -77,6 +82,9 @@ class TerminalRenderer : public Renderer {
 
     int drawn_bank_ = -1;
     std::uint64_t drawn_version_ = 0;
+    std::vector<Cell> drawn_cells_;  // the bank as the last frame drew it, row by row
+    int drawn_cx_ = 0, drawn_cy_ = 0;
+    bool drawn_cursor_ = false;
     std::int64_t last_frame_ms_ = 0;
     std::uint64_t frames_ = 0;
 

@@ -174,7 +174,8 @@ void SWITCHTASK() {
 
 void NEXTTASK() {
     if (running == kMain) return;
-    if (!turn_waited) cycle_busy = true;
+    const bool waited = turn_waited;  // this task's turn, for its arrow when it resumes
+    if (!waited) cycle_busy = true;
     const int me = running;
     const int next = me + 1;  // 5 is the dispatcher
     CN = static_cast<std::uint8_t>(next == kMain ? 0 : next);
@@ -192,7 +193,7 @@ void NEXTTASK() {
     running = me;
     CN = static_cast<std::uint8_t>(me);
     begin_turn();
-    DISPSCREEN();
+    DISPSCREEN(!waited);
     if (STATUSCLOCKSHOWN()) WAKEAFTER(TICKSTOSECOND());
 }
 

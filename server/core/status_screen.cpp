@@ -181,12 +181,13 @@ bool STATUSCLOCKSHOWN() {
     return status_shown() && CONSOLEDRAWN();
 }
 
-void DISPSCREEN() {
-    CONSOLEFLUSH();
-    if (!status_shown()) return;
+namespace {
+void refresh_fields(bool arrow) {
     TEXTCOLOR(WHITE);
-    put(ARROWCOL, CN == 0 ? TASKROW + 4 : TASKROW + CN - 1, "  ");
-    put(ARROWCOL, TASKROW + CN, "->");
+    if (arrow) {
+        put(ARROWCOL, CN == 0 ? TASKROW + 4 : TASKROW + CN - 1, "  ");
+        put(ARROWCOL, TASKROW + CN, "->");
+    }
     const platform::LocalTime t = platform::local_time();
     put(20, TASKROW, two(t.hour) + ":" + two(t.minute) + ":" + two(t.second));
     switch (CN) {
@@ -199,6 +200,12 @@ void DISPSCREEN() {
         default:
             show_port_row();
     }
+}
+}  // namespace
+
+void DISPSCREEN(bool arrow) {
+    if (status_shown()) refresh_fields(arrow);
+    CONSOLEFLUSH();
 }
 
 void SHOWFREEMEMORY() {

@@ -9,8 +9,11 @@ namespace sola {
 
 void DRAWFRAME();
 // Refreshes the running task's fields; returns at once unless the status
-// bank is meant to be seen. Also lets the console draw what is due.
-void DISPSCREEN();
+// bank is meant to be seen. Also lets the console draw what is due. The
+// arrow moves to the running task's row unless told not to: the scheduler
+// leaves it where it is for a task that only waited, so that an idle
+// server's screen stays still and costs no frames.
+void DISPSCREEN(bool arrow = true);
 // True while the status bank with its clock is on a terminal: the clock
 // then wants a refresh every second.
 bool STATUSCLOCKSHOWN();

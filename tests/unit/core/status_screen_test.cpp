@@ -118,6 +118,16 @@ TEST_F(StatusScreenTest, ArrowFollowsTheRunningTask) {
     }
 }
 
+// A task whose last turn only waited leaves the arrow where it was.
+TEST_F(StatusScreenTest, ArrowStaysForATaskThatOnlyWaited) {
+    turn(2);
+    for (int task : {3, 4, 0, 1}) {
+        CN = static_cast<std::uint8_t>(task);
+        DISPSCREEN(false);
+    }
+    for (int n = 0; n <= 4; ++n) EXPECT_EQ(row(9 + n, 37, 38), n == 2 ? "->" : "  ");
+}
+
 TEST_F(StatusScreenTest, NothingIsWrittenUnlessTheStatusBankIsMeantToBeSeen) {
     struct Case {
         const char* name;

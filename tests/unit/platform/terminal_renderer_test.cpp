@@ -93,6 +93,35 @@ TEST(TerminalRenderer, BankNotShownIsNotRedrawn) {
     EXPECT_EQ(r->frames(), frames + 1);
 }
 
+// Writes that come back to what the last frame showed (the task arrow going
+// round a cycle) are no change: no frame, and nothing for the idle server
+// to wake for.
+TEST(TerminalRenderer, AChangeUndoneBeforeItsFrameCostsNoFrame) {
+    Pty pty;
+    ScreenModel model;
+    auto r = TerminalRenderer::open(model, pty.slave(), pty.slave());
+    ASSERT_NE(r, nullptr);
+    model.set_cursor_visible(false);  // as on the status bank
+    model.go_to(37, 9);
+    model.write("->");
+    ::usleep((TerminalRenderer::FRAME_MS + 5) * 1000);
+    r->flush();
+    const auto frames = r->frames();
+    model.go_to(37, 9);
+    model.write("  ");
+    r->flush();  // too soon for a frame
+    model.go_to(37, 9);
+    model.write("->");
+    model.go_to(1, 1);  // the hidden cursor's place does not count
+    ::usleep((TerminalRenderer::FRAME_MS + 5) * 1000);
+    r->flush();
+    EXPECT_EQ(r->frames(), frames);
+    model.write("x");  // a real change still gets its frame
+    ::usleep((TerminalRenderer::FRAME_MS + 5) * 1000);
+    r->flush();
+    EXPECT_EQ(r->frames(), frames + 1);
+}
+
 TEST(TerminalRenderer, CloseGivesTheTerminalItsModeBack) {
     Pty pty;
     termios before{};
