@@ -15,18 +15,16 @@
 #include "support/bbs_fixture.h"
 #include "support/sola_dir.h"
 #include "support/store_check.h"
+#include "tests/unit/tools/raw_record.h"
 
 namespace sola::e2e {
 namespace {
 
+using sola::testing::putstr;
+
 const std::string PROMPT_END = " >\r\n";
 constexpr int ROUNDS = 12;          // four of each kind of work
 constexpr int OLD_MESSAGES = 1500;  // killed, for the expiry to delete
-
-void putfield(std::string& rec, std::size_t off, const std::string& s) {
-    rec[off] = static_cast<char>(s.size());
-    rec.replace(off + 1, s.size(), s);
-}
 
 // The installation holds many killed messages with their files, as an
 // installation does that has not run its expiry for a while.
@@ -36,17 +34,17 @@ void seed_killed_messages(const TempDir& dir) {
         const std::string number = std::to_string(n);
         const std::string file = "msg/MSG" + number.substr(number.size() - 1) + "\\" + number;
         std::string rec(280, '\0');
-        putfield(rec, 0, number);
-        putfield(rec, 6, number + "_QA9BBS");
+        putstr(rec, 0, number);
+        putstr(rec, 6, number + "_QA9BBS");
         rec[19] = 'B';
-        putfield(rec, 20, "ALL");
-        putfield(rec, 27, "QA9BBS");
-        putfield(rec, 34, "QA1OLD");
-        putfield(rec, 48, "261101");
-        putfield(rec, 55, "1200");
-        putfield(rec, 72, "old " + number);
-        putfield(rec, 153, "   10");
-        putfield(rec, 160, file);
+        putstr(rec, 20, "ALL");
+        putstr(rec, 27, "QA9BBS");
+        putstr(rec, 34, "QA1OLD");
+        putstr(rec, 48, "261101");
+        putstr(rec, 55, "1200");
+        putstr(rec, 72, "old " + number);
+        putstr(rec, 153, "   10");
+        putstr(rec, 160, file);
         rec[200] = 1;  // killed
         rec[277] = 1;  // in use
         records += rec;
