@@ -7,6 +7,7 @@
 
 #include "agw/bridge.h"
 #include "sim/callsign.h"
+#include "sim/net.h"
 
 namespace {
 
@@ -30,17 +31,11 @@ const char* const USAGE =
     "itself and again whenever the connection drops; meanwhile the TNC shows DSR off.\n"
     "On SIGTERM or SIGINT it ends every link before it closes the connection.\n";
 
-bool parse_port(const std::string& s, int& port) {
-    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    port = std::stoi(s);
-    return port <= 65535;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace sola::agw;
+    using sola::sim::parse_port;
     std::vector<TncSpec> tncs;
     TncSpec modem;
     bool log = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/callsign.h"
+#include "sim/net.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -33,13 +34,6 @@ const char* const USAGE =
     "(\"tnc CALL PORT\", \"caller PORT\", \"control PORT\") and then \"ready\".\n"
     "Every wait follows the clock, so faketime -f '+0 x20' runs it twenty times faster.\n"
     "\n";
-
-bool parse_port(const std::string& s, int& port) {
-    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    port = std::stoi(s);
-    return port <= 65535;
-}
 
 }  // namespace
 

@@ -117,4 +117,12 @@ bool Connection::flush() {
     return fd_ >= 0;
 }
 
+bool parse_port(std::string_view text, int& port) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(std::string(text));
+    return port <= 65535;
+}
+
 }  // namespace sola::sim

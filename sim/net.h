@@ -1,6 +1,7 @@
-// Loopback TCP for the simulator: a listening socket on 127.0.0.1 and a
-// non-blocking connection with its unsent bytes. Nothing here ever waits;
-// the program's poll loop says when a descriptor is ready.
+// Loopback TCP for the simulator: a listening socket on 127.0.0.1, a
+// non-blocking connection with its unsent bytes, and the port number of a
+// command line. Nothing here ever waits; the program's poll loop says when
+// a descriptor is ready.
 #pragma once
 
 #include <string>
@@ -29,6 +30,10 @@ class Listener {
 // A connection to 127.0.0.1:port, made at once (loopback does not keep a
 // caller waiting) and then non-blocking; -1 when nobody listens there.
 int connect_loopback(int port);
+
+// A TCP port number as a command line gives it: up to five digits, at most
+// 65535 (0 picks a free port).
+bool parse_port(std::string_view text, int& port);
 
 class Connection {
   public:
