@@ -82,12 +82,7 @@ class PostingCaller {
     // Waits until the server has begun the text of posting k (from 0).
     void wait_for_text(std::size_t k) {
         for (int waited = 0; waited < 10000; waited += 5) {
-            const std::string& got = caller_->link().received();
-            std::size_t n = 0;
-            for (std::size_t at = got.find("Pse Message #"); at != std::string::npos;
-                 at = got.find("Pse Message #", at + 1))
-                ++n;
-            if (n > k) return;
+            if (occurrences(caller_->link().received(), "Pse Message #") > k) return;
             caller_->link().read_for(5);
         }
         ADD_FAILURE() << "posting " << k << " never began";

@@ -156,13 +156,6 @@ std::string protocol_lines(const std::string& transcript) {
     return r;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
-
 class FbbInterop : public ::testing::Test {
   protected:
     void SetUp() override {

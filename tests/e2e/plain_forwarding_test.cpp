@@ -27,13 +27,6 @@ constexpr int RUN_MS = 120000;
 // run; a time that never comes lets it start as many as a test needs.
 const char* const NEVER = "FTIME1 2401";
 
-std::size_t count(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
-
 const std::string RUN_END = "Forwarding End. [1]";
 
 // The sysop watches port 1 and starts a run on it from the console box. A
@@ -49,7 +42,7 @@ void start_run(BbsFixture& bbs) {
 // Waits for the end of the run after the done ones.
 void wait_run_end(BbsFixture& bbs, std::size_t done) {
     EXPECT_TRUE(bbs.server().wait_for_out(
-        [done](const std::string& out) { return count(out, RUN_END) > done; }, RUN_MS))
+        [done](const std::string& out) { return occurrences(out, RUN_END) > done; }, RUN_MS))
         << bbs.server().out();
 }
 
@@ -370,7 +363,7 @@ TEST(PartnerOut, FailuresLeaveTheMessageForTheNextRun) {
         if (c.drop) {
             EXPECT_EQ(a.control("FAULT " + a.tnc_call(1) + " DROPAFTER 700"), "OK");
         }
-        const std::size_t done = count(a.server().out(), RUN_END);
+        const std::size_t done = occurrences(a.server().out(), RUN_END);
         const std::size_t before = a.tnc_received(1).size();
         start_run(a);
         if (c.drop) greet_and_accept();
@@ -384,7 +377,7 @@ TEST(PartnerOut, FailuresLeaveTheMessageForTheNextRun) {
     }
 
     xyz.answer("ACCEPT");
-    const std::size_t done = count(a.server().out(), RUN_END);
+    const std::size_t done = occurrences(a.server().out(), RUN_END);
     start_run(a);
     greet_and_accept();
     ASSERT_TRUE(xyz.wait("\x1a\r")) << xyz.got();

@@ -53,6 +53,13 @@ std::string sjis(std::string_view utf8) {
     return platform::utf8_to_cp932(utf8);
 }
 
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
 BbsFixture::BbsFixture(BbsOptions options) : options_(std::move(options)) {}
 
 BbsFixture::~BbsFixture() {

@@ -90,4 +90,7 @@ class BbsFixture {
 // Shift-JIS bytes of a UTF-8 text, as the air carries them.
 std::string sjis(std::string_view utf8);
 
+// How many times piece stands in text, overlapping ones counted.
+std::size_t occurrences(const std::string& text, const std::string& piece);
+
 }  // namespace sola::e2e

@@ -14,14 +14,6 @@ const std::string PROMPT = " >\r\n";
 const std::string RUN_END = "Forwarding End. [1]";
 constexpr int RUN_MS = 120000;
 
-std::size_t run_ends(const std::string& out) {
-    std::size_t n = 0;
-    for (std::size_t at = out.find(RUN_END); at != std::string::npos;
-         at = out.find(RUN_END, at + 1))
-        ++n;
-    return n;
-}
-
 }  // namespace
 
 Network::Network(const std::vector<std::string>& calls, int ports, int faster)
@@ -81,10 +73,10 @@ void start_forwarding(const std::vector<BbsFixture*>& bbss) {
 }
 
 void run_forwarding(BbsFixture& bbs) {
-    const std::size_t before = run_ends(bbs.server().out());
+    const std::size_t before = occurrences(bbs.server().out(), RUN_END);
     start_forwarding({&bbs});
     EXPECT_TRUE(bbs.server().wait_for_out(
-        [before](const std::string& out) { return run_ends(out) > before; }, RUN_MS))
+        [before](const std::string& out) { return occurrences(out, RUN_END) > before; }, RUN_MS))
         << bbs.server().out();
 }
 

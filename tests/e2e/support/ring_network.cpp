@@ -30,13 +30,6 @@ std::vector<std::string> ring_calls(int size) {
     return calls;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& piece) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++n;
-    return n;
-}
-
 // utime + stime of a process, in seconds.
 double process_cpu(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
