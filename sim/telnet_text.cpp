@@ -1,64 +1,42 @@
-// The telnet framing: the command byte IAC (FFh), the option verbs that
-// take one more byte, and subnegotiation up to IAC SE.
+// The telnet framing is read and written by the telnet codec of the serial
+// ports (platform/serial/telnet_codec.h); what is left here are the line
+// ends and dropping what the air does not carry.
 #include "sim/telnet_text.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace sola::sim {
 
 namespace {
 
-constexpr unsigned char IAC = 0xFF;
-constexpr unsigned char SB = 0xFA;
-constexpr unsigned char SE = 0xF0;
-constexpr unsigned char WILL = 0xFB;  // WILL, WONT, DO, DONT: FBh to FEh
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 }  // namespace
 
 std::string TelnetDecoder::feed(std::string_view bytes) {
+    platform::telnet::Bytes data;
+    std::vector<platform::telnet::Event> talk;  // options and commands: not for the air
+    decoder_.decode(bytes_of(bytes), data, talk);
     std::string out;
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (state_) {
-            case State::Command:
-                if (c == IAC) {
-                    state_ = State::Data;
-                    break;  // a doubled FFh is one data byte: below
-                }
-                state_ = c == SB ? State::Sub : c >= WILL ? State::Option : State::Data;
-                continue;
-            case State::Option:
-                state_ = State::Data;
-                continue;
-            case State::Sub:
-                if (c == IAC) state_ = State::SubCommand;
-                continue;
-            case State::SubCommand:
-                state_ = c == SE ? State::Data : State::Sub;
-                continue;
-            case State::Data:
-                if (c == IAC) {
-                    state_ = State::Command;
-                    continue;
-                }
-                break;
-        }
+    for (const std::uint8_t c : data) {
         if ((c == '\n' || c == '\0') && after_cr_) {
             after_cr_ = false;
             continue;
         }
         after_cr_ = c == '\r';
-        out += ch;
+        out += static_cast<char>(c);
     }
     return out;
 }
 
 std::string telnet_encode(std::string_view air) {
-    std::string out;
-    out.reserve(air.size());
-    for (const char c : air) {
-        out += c;
-        if (static_cast<unsigned char>(c) == IAC) out += c;
-    }
-    return out;
+    platform::telnet::Bytes out;
+    platform::telnet::encode_data(bytes_of(air), out);
+    return std::string(out.begin(), out.end());
 }
 
 }  // namespace sola::sim

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/serial/telnet_codec.h"
+
 namespace sola::sim {
 
 // Telnet to air: drops the protocol's commands and option talk, undoubles
@@ -17,8 +19,7 @@ class TelnetDecoder {
     std::string feed(std::string_view bytes);
 
   private:
-    enum class State { Data, Command, Option, Sub, SubCommand };
-    State state_ = State::Data;
+    platform::telnet::Decoder decoder_;
     bool after_cr_ = false;
 };
 
