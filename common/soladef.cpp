@@ -65,6 +65,9 @@ void INITSOLADEF() {
         TERGETTOBBS[i].clear();
         REMAKENUMBER[i].clear();
         for (auto& b : BIDSTR5[i]) b.clear();
+        LINKRELEASED[i] = false;
+        KEPTCONNECT[i].clear();
+        TRANSSENT[i] = false;
         const bool port = i > 0;
         CONYESNO[i] = port ? 1 : 0;
         FWDRECV[i] = false;

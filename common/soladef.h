@@ -133,6 +133,15 @@ inline PerPort<CALLSTR> TERGETFROMCALL;
 inline PerPort<CALLSTR> TERGETTOBBS;
 inline PerPort<NUMSTR> REMAKENUMBER;
 inline PerPort<CHAN> BIDSTR5;
+// Set by the end of a session: a link on the port now belongs to the next
+// caller, not to the code that ran the session, until the port claims it.
+inline PerPort<bool> LINKRELEASED{};
+// A connect report the TNC gave while the server was reading its answers
+// to a command; the port takes that caller on its next idle turn.
+inline PerPort<STRING255> KEPTCONNECT;
+// "T" went to the TNC since it was last brought to command mode: once the
+// link is gone it may be transparent still, or back in command mode.
+inline PerPort<bool> TRANSSENT{};
 
 // Kinds of device on a port (KINDOFTNC); any value not listed acts as a
 // standard TNC.

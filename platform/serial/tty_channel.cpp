@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -42,28 +43,65 @@ speed_t speed_of(int baud) {
 bool again(int e) {
     return e == EAGAIN || e == EWOULDBLOCK || e == EINTR;
 }
-}  // namespace
 
-std::unique_ptr<TtyChannel> TtyChannel::open(const std::string& path, std::string& error) {
+// With no byte waiting a raw tty reads as 0 bytes, and so does one that
+// was hung up (an adapter pulled out); poll tells them apart.
+bool hung_up(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// The device opened without blocking, or -1 and why.
+int open_device(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
-        return nullptr;
+        return -1;
     }
     if (!::isatty(fd)) {
         ::close(fd);
         error = path + " is not a serial device";
-        return nullptr;
+        return -1;
     }
-    auto ch = std::unique_ptr<TtyChannel>(new TtyChannel(fd));
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<TtyChannel> TtyChannel::open(const std::string& path, std::string& error) {
+    const int fd = open_device(path, error);
+    if (fd < 0) return nullptr;
+    auto ch = std::unique_ptr<TtyChannel>(new TtyChannel(fd, path));
     ch->configure(9600);
     return ch;
 }
 
-TtyChannel::TtyChannel(int fd) : fd_(fd) {
+TtyChannel::TtyChannel(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    watch();
+}
+
+void TtyChannel::watch() {
     watch_fd(fd_);
     seen_lines_ = read_lines();
     watch_probe(this, [this] { return read_lines() != seen_lines_; });
+}
+
+bool TtyChannel::exists() {
+    if (fd_ >= 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_attempt_) return false;
+    std::string error;
+    fd_ = open_device(path_, error);
+    if (fd_ < 0) {
+        next_attempt_ = now + pause_;
+        pause_ = std::min(pause_ * 2, MAX_PAUSE);
+        return false;
+    }
+    pause_ = FIRST_PAUSE;
+    watch();
+    configure(baud_);
+    if (held_) hold();
+    return true;
 }
 
 TtyChannel::~TtyChannel() {
@@ -83,9 +121,12 @@ void TtyChannel::gone() {
     rx_.clear();
     out_.clear();
     queued_.clear();
+    next_attempt_ = std::chrono::steady_clock::now() + pause_;
+    pause_ = std::min(pause_ * 2, MAX_PAUSE);
 }
 
 void TtyChannel::configure(int baud) {
+    baud_ = baud;
     if (fd_ < 0) return;
     termios t{};
     if (::tcgetattr(fd_, &t) != 0) return;
@@ -133,7 +174,7 @@ void TtyChannel::fill() {
     const ssize_t n = ::read(fd_, buf, sizeof buf);
     if (n > 0) {
         rx_.insert(rx_.end(), buf, buf + n);
-    } else if (n < 0 && !again(errno)) {
+    } else if (n < 0 ? !again(errno) : hung_up(fd_)) {
         gone();
     }
 }

@@ -4,9 +4,11 @@
 // without modem-line ioctls (a pty, some adapters) counts as DSR and CTS on
 // and carrier off. A change of the modem lines makes nothing readable (and
 // the ioctl that waits for one blocks, which no call here may): the idle
-// sleep probes them instead, comparing with what the server last saw.
+// sleep probes them instead, comparing with what the server last saw. A
+// device that disappears is opened again when it is back.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <string>
 #include <vector>
@@ -38,19 +40,31 @@ class TtyChannel final : public Channel {
     void reset_errors() override;
     void hold() override;
     void release() override;
-    bool exists() override { return fd_ >= 0; }
+    // A device that went away (an adapter pulled out or reset) is opened
+    // again by path, with a pause that doubles up to a few seconds, and
+    // gets the last speed and flow control.
+    bool exists() override;
     int fd() const override { return fd_; }
 
+    static constexpr std::chrono::milliseconds FIRST_PAUSE{250};
+    static constexpr std::chrono::milliseconds MAX_PAUSE{4000};
+
   private:
-    explicit TtyChannel(int fd);
+    TtyChannel(int fd, std::string path);
     void fill();
     void flush_out();
     void gone();
+    // The idle sleep wakes on the device's input and on a change of its lines.
+    void watch();
     int read_lines();
     int modem_lines();  // read_lines, noted as seen
     long overruns();
 
     int fd_;
+    std::string path_;
+    int baud_ = 9600;
+    std::chrono::steady_clock::time_point next_attempt_{};
+    std::chrono::milliseconds pause_ = FIRST_PAUSE;
     std::deque<std::uint8_t> rx_;
     std::vector<std::uint8_t> out_;     // not yet taken by the driver
     std::vector<std::uint8_t> queued_;  // written while held

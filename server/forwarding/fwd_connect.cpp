@@ -33,6 +33,7 @@ bool has(const std::string& line, std::string_view word) {
 
 bool FWDCONNECT(const FWDPARTNER& partner) {
     const int cn = CN;
+    CLAIMLINK();  // whatever link is up now is ended before the call
     if (LINKON()) LOGOUT();
     bool failed = false;
     bool last_ok = false;
@@ -47,6 +48,7 @@ bool FWDCONNECT(const FWDPARTNER& partner) {
             WAITTENTHS(2);
             ok = true;
         } else if (step == 0) {
+            CLAIMLINK();  // the link this call makes is the run's
             TNCCOMMAND(partner.CONSTEP[0]);
             WAITTENTHS(5);
         } else {

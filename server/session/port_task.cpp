@@ -29,6 +29,7 @@ std::string port_digit(int cn) {
 // Command mode, and for a ready TNC a clean start: an old link dropped, the
 // port's command file sent, "CONOK ON" queued. True when the TNC is ready.
 bool START_TNC(int cn) {
+    CLAIMLINK();  // a link left over from before is the port's to end
     COMMANDMODE();
     if (!TNCPRESENT()) return false;
     if (LINKON()) LOGOUT();
@@ -59,11 +60,16 @@ void SERVE_CALLER(int cn) {
 
 // A line from the idle TNC that reports a connect: the TNC goes transparent
 // and the caller is taken, or dropped without a word when the port's GCALL
-// list does not name it.
+// list does not name it. A caller gone by then leaves the TNC in command
+// mode, ready for the next.
 void TAKE_CONNECT(int cn, const std::string& line) {
+    CLAIMLINK();
     WAITTENTHS(5);
     TRANSMODE();
-    if (!LINKON() && KINDOFTNC[cn] != KIND_DIRECT_LINE) return;
+    if (!LINKON() && KINDOFTNC[cn] != KIND_DIRECT_LINE) {
+        if (!TNCMODE[cn]) COMMANDMODE();
+        return;
+    }
     CONCALL[cn] = MAKEUPCALLSIGN(line);
     CONN[cn] = GCALLCHECK(MAKEUPCALLSSID(line) + " ");
     if (!CONN[cn]) LOGOUT();
@@ -77,16 +83,17 @@ bool IDLE_TURN(int cn) {
         if (SHUTDOWNFLG) {
             SENDTNCFILE("END");
             CLOSEBBS[cn] = true;
-        } else if (FWDSTART[cn]) {
+        } else if (FWDSTART[cn] && KEPTCONNECT[cn].empty()) {  // a caller first
             FWDOUT(cn);
             CONOKSET();
             if (CRTF == cn) CRTOUTLN("Forwarding End. [" + port_digit(cn) + "]", WHITE);
         }
     }
     if (CLOSEBBS[cn]) return false;  // a closed port reads nothing more
-    std::string line;
-    READLINE(line);
-    if (line.find("*** CONNECTED to ") != std::string::npos) TAKE_CONNECT(cn, line);
+    // A connect reported while the TNC was answering a command was kept.
+    std::string line = TAKEKEPTCONNECT();
+    if (line.empty()) READLINE(line);
+    if (ISCONNECTREPORT(line)) TAKE_CONNECT(cn, line);
     return !line.empty();
 }
 

@@ -100,10 +100,22 @@ bool CTSON() {
     return ch != nullptr && ch->cts();
 }
 
+bool CARRIERON() {
+    platform::Channel* ch = LIVECHANNEL();
+    return ch != nullptr && ch->dcd();
+}
+
+void RELEASELINK() {
+    LINKRELEASED[CN] = true;
+}
+
+void CLAIMLINK() {
+    LINKRELEASED[CN] = false;
+}
+
 bool LINKON() {
     if (CN == 0) return true;
-    platform::Channel* ch = LIVECHANNEL();
-    const bool carrier = ch != nullptr && ch->dcd();
+    const bool carrier = !LINKRELEASED[CN] && CARRIERON();
     switch (KINDOFTNC[CN]) {
         case KIND_CARRIER_AND_CONN:
             return carrier && CONN[CN];

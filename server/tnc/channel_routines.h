@@ -22,7 +22,15 @@ void RSHOLD();
 void RSRELEASE();
 
 bool CTSON();
+// The link of the port's session: after LOGOUT it is off, whatever the
+// carrier says, until the port claims a link again.
 bool LINKON();
+// The carrier line itself, whoever the link belongs to.
+bool CARRIERON();
+// LOGOUT gives the link up; taking a caller's connect or dialling a
+// partner claims it.
+void RELEASELINK();
+void CLAIMLINK();
 bool TNCPRESENT();
 bool DSRON();
 

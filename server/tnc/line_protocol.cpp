@@ -90,6 +90,19 @@ void backspace(STRING255& buf) {
     if (wide) MONITORERASE();
 }
 
+// One received byte into the line being assembled, as READLINE takes it:
+// printable bytes are kept, backspace edits, other control bytes are
+// dropped. True when the byte ends the line.
+bool add_line_byte(STRING255& buf, char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x1B) {
+        buf = buf.str() + c;
+    } else if (b == 0x08) {
+        backspace(buf);
+    }
+    return b == 0x0D || buf.size() >= LINEMAX;
+}
+
 // The console's SENDTEXT: the bytes go to the session bank in white, line
 // feeds and NULs skipped, backspace and tab edited as the monitor does.
 void console_text(std::string_view text) {
@@ -123,6 +136,33 @@ void console_text(std::string_view text) {
 }
 
 }  // namespace
+
+bool ISCONNECTREPORT(std::string_view line) {
+    return line.find("*** CONNECTED to ") != std::string_view::npos;
+}
+
+void KEEPCONNECTREPORT(std::string_view line) {
+    if (ISCONNECTREPORT(line)) KEPTCONNECT[CN] = line;
+}
+
+std::string TAKEKEPTCONNECT() {
+    std::string line = KEPTCONNECT[CN].str();
+    KEPTCONNECT[CN].clear();
+    return line;
+}
+
+bool READTNCOUTPUT(bool show) {
+    const int cn = CN;
+    bool reported = false;
+    while (RSLOC()) {
+        if (add_line_byte(LINEBUF[cn], READCHAR(show))) {
+            reported = reported || ISCONNECTREPORT(LINEBUF[cn].view());
+            KEEPCONNECTREPORT(LINEBUF[cn].view());
+            LINEBUF[cn].clear();
+        }
+    }
+    return reported;
+}
 
 bool ISLEADBYTE(unsigned char b) {
     return (b >= 0x81 && b <= 0x84) || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA);
@@ -205,13 +245,7 @@ void READLINE(std::string& line) {
         }
         const char c = READCHAR(true);
         since_byte.restart();
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x1B) {
-            LINEBUF[cn] = LINEBUF[cn].str() + c;
-        } else if (b == 0x08) {
-            backspace(LINEBUF[cn]);
-        }
-        done = b == 0x0D || LINEBUF[cn].size() >= LINEMAX;
+        done = add_line_byte(LINEBUF[cn], c);
     }
     if (!done) return;
 

@@ -26,4 +26,18 @@ void SENDLINE(std::string_view text);
 // time-out ran out, at the prompt or in the middle of a line.
 void READLINE(std::string& line);
 
+// A line in which the TNC reports that a station has connected.
+bool ISCONNECTREPORT(std::string_view line);
+// Reading the TNC's answers around a command must not lose a caller: a
+// connect report among them is kept (the newest wins) until the port task
+// takes it.
+void KEEPCONNECTREPORT(std::string_view line);
+// The kept report, or empty; it is no longer kept afterwards.
+std::string TAKEKEPTCONNECT();
+// Reads every byte the TNC has sent so far (shown when `show` is set), in
+// lines as READLINE assembles them: a connect report is kept, every other
+// line is dropped, and a line not yet ended waits in LINEBUF. True when it
+// kept a report.
+bool READTNCOUTPUT(bool show);
+
 }  // namespace sola

@@ -17,36 +17,91 @@ namespace {
 constexpr char CTRL_C = 0x03;            // the TNC's command character
 constexpr char CTRL_X = 0x18;            // cancels a half-typed TNC command line
 constexpr std::uint8_t ALWAYSREADY = 4;  // takes commands without Ctrl-C
+// A command cut short by a connecting station is typed again, this often
+// at most.
+constexpr int MAXTYPINGS = 3;
 
 std::uint8_t kind() {
     return KINDOFTNC[CN];
 }
 
+// Three Ctrl-C, then two seconds of silence: after two seconds of silence
+// before them too, the TNC takes them as its escape. True when it answered.
+bool escape_round() {
+    while (!CTSON()) {
+        if (LIVECHANNEL() == nullptr) return false;
+        WAITING();
+        NEXTTASK();
+    }
+    for (int i = 0; i < 3; ++i) {
+        SENDCHAR(CTRL_C, false);
+        WAITTENTHS(2);
+    }
+    WAITTENTHS(20);
+    return RSLOC();
+}
+
+// Whether the TNC says anything within `tenths`.
+bool answers_within(int tenths) {
+    for (int i = 0; i < tenths; ++i) {
+        if (RSLOC()) return true;
+        WAITTENTHS(1);
+    }
+    return RSLOC();
+}
+
+// The link ended after "T" went out: a TNC that took "T" only after the
+// end is transparent without a link and would never report a caller
+// again. A Ctrl-C tells: in command mode the TNC answers at once, while
+// transparent it holds the byte as a possible escape and says nothing.
+void leave_transparent_without_link() {
+    READTNCOUTPUT(TNCECHO);  // what it said before is no answer
+    SENDCHAR(CTRL_C, false);
+    if (answers_within(5)) return;
+    WAITTENTHS(20);
+    escape_round();
+}
+
 }  // namespace
 
-void DRAININPUT() {
+bool DRAININPUT() {
     WAITTENTHS(1);
-    while (!RSLOC()) {
+    // A channel that went away brings nothing more.
+    while (!RSLOC() && LIVECHANNEL() != nullptr) {
         WAITING();
         NEXTTASK();
         if (kind() != KIND_DIRECT_LINE) SENDCHAR(CTRL_X, false);
     }
-    while (RSLOC()) READCHAR(TNCECHO);
+    return READTNCOUTPUT(TNCECHO);
 }
 
 void TNCCOMMAND(std::string_view text) {
     if (kind() == KIND_DIRECT_LINE) return;
-    if (kind() != ALWAYSREADY) {
-        SENDCHAR(CTRL_C, false);
-        WAITTENTHS(2);
+    // A station that connects while the command is typed takes the TNC to
+    // converse mode, where the rest would go to it as data: the TNC is
+    // brought back with Ctrl-C and the command typed again. The report is
+    // kept for the port task.
+    for (int attempt = 1;; ++attempt) {
+        const bool again = kind() != ALWAYSREADY && attempt < MAXTYPINGS;
+        if (kind() != ALWAYSREADY) {
+            SENDCHAR(CTRL_C, false);
+            WAITTENTHS(2);
+        }
+        if (RSLOC() && DRAININPUT() && again) continue;
+        bool interrupted = false;
+        // A yield after every byte lets a long command interleave with the ports.
+        for (const char c : text) {
+            SENDCHAR(c, TNCECHO);
+            NEXTTASK();
+            if (RSLOC() && READTNCOUTPUT(TNCECHO) && again) {
+                interrupted = true;
+                break;
+            }
+        }
+        if (interrupted) continue;
+        SENDCHAR('\r', TNCECHO);
+        return;
     }
-    if (RSLOC()) DRAININPUT();
-    // A yield after every byte lets a long command interleave with the ports.
-    for (const char c : text) {
-        SENDCHAR(c, TNCECHO);
-        NEXTTASK();
-    }
-    SENDCHAR('\r', TNCECHO);
 }
 
 void CONOKSET() {
@@ -67,23 +122,18 @@ void COMMANDMODE() {
     const int cn = CN;
     if (cn == 0 || kind() == KIND_DIRECT_LINE) return;
     if (LINKON()) {
-        // Two seconds of silence on both sides of three Ctrl-C: the TNC takes
-        // them as its escape only then. Repeated until the TNC answers.
+        // Repeated until the TNC answers.
         WAITTENTHS(20);
-        do {
-            while (!CTSON()) {
-                WAITING();
-                NEXTTASK();
-            }
-            for (int i = 0; i < 3; ++i) {
-                SENDCHAR(CTRL_C, false);
-                WAITTENTHS(2);
-            }
-            WAITTENTHS(20);
-        } while (!RSLOC());
+        bool answered = false;
+        while (!answered && LIVECHANNEL() != nullptr) answered = escape_round();
+    } else if (TRANSSENT[cn] && kind() != ALWAYSREADY) {
+        if (!TNCPRESENT()) return;  // asked again when the port starts its TNC anew
+        leave_transparent_without_link();
     }
-    // With the link down no byte is sent: the TNC is back in command mode.
+    // Otherwise, with the link down, no byte is sent: a TNC that was
+    // transparent while the link lasted is back in command mode.
     TNCMODE[cn] = true;
+    TRANSSENT[cn] = false;
 }
 
 void TRANSMODE() {
@@ -99,9 +149,14 @@ void TRANSMODE() {
     do {
         said += READCHAR(false);
     } while (RSLOC() && !said.ends_with("cmd:"));
+    // A caller who has hung up meanwhile leaves the TNC in command mode,
+    // where it hears the next one; "T" now would make it transparent
+    // without a link.
+    if (!CARRIERON()) return;
     SENDCHAR('T', false);
     SENDCHAR('\r', false);
     TNCMODE[cn] = false;
+    TRANSSENT[cn] = true;
 }
 
 void TNCCHECK(std::string_view text) {

@@ -7,8 +7,9 @@
 
 namespace sola {
 
-// Reads whatever the TNC has sent so far (shown when TNCECHO is set).
-void DRAININPUT();
+// Reads whatever the TNC has sent so far (shown when TNCECHO is set),
+// keeping a connect report among it; true when it kept one.
+bool DRAININPUT();
 // One command line to the running port's TNC; its answer is not awaited.
 void TNCCOMMAND(std::string_view text);
 // Sends the pending CONYESNO request ("CONOK ON" / "CONOK OFF") and clears it.

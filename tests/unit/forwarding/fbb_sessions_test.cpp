@@ -81,6 +81,7 @@ TEST_F(FbbOut, EveryAnswerLetterEndsTheExchangeAndDeferredWaitsForTheNextRun) {
         CONN[1] = true;
         CONCALL[1] = "QA1BBS";
         TNCMODE[1] = false;
+        LINKRELEASED[1] = false;  // the new call's link, as the dialler claims it
         port_->tnc().set_dcd(true);
         port_->reply("F>\r", "FS +\r");
         port_->reply("\x1a\r", "FF\r");

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace sola::platform {
 namespace {
@@ -108,6 +110,50 @@ TEST(TtyChannel, HeldSendsNothingUntilReleased) {
     std::string got;
     for (int i = 0; i < 1000 && got.empty(); ++i) got += pty.read_all();
     EXPECT_EQ(got, "h");
+}
+
+// A USB adapter pulled out and put back: the device is gone for a while,
+// then there again under the same name (here a link to a new pty).
+TEST(TtyChannel, ADeviceThatGoesAwayIsOpenedAgainWhenItIsBack) {
+    const std::string link = "/tmp/sola_tty_" + std::to_string(::getpid());
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_FALSE(first->slave.empty());
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(first->slave.c_str(), link.c_str()), 0);
+    std::string error;
+    auto ch = TtyChannel::open(link, error);
+    ASSERT_NE(ch, nullptr) << error;
+    ch->configure(4800);
+
+    first.reset();  // the far end closes: the device is gone
+    ::unlink(link.c_str());
+    for (int i = 0; i < 100 && ch->exists(); ++i) {
+        ch->waiting();
+        ::usleep(1000);
+    }
+    EXPECT_FALSE(ch->exists());
+    EXPECT_EQ(ch->fd(), -1);
+    ::usleep(300'000);
+    EXPECT_FALSE(ch->exists()) << "still missing";
+
+    PtyPair second;
+    ASSERT_EQ(::symlink(second.slave.c_str(), link.c_str()), 0);
+    bool back = false;
+    for (int i = 0; i < 100 && !back; ++i) {
+        back = ch->exists();
+        if (!back) ::usleep(10'000);
+    }
+    ::unlink(link.c_str());
+    ASSERT_TRUE(back) << "opened again after the pause";
+    ch->write_byte('k');
+    std::string got;
+    for (int i = 0; i < 1000 && got.empty(); ++i) got += second.read_all();
+    EXPECT_EQ(got, "k");
+    const int fd = ::open(second.slave.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(fd, &t), 0);
+    ::close(fd);
+    EXPECT_EQ(::cfgetospeed(&t), B4800) << "the speed set before";
 }
 
 TEST(TtyChannel, OpenFailsClearly) {

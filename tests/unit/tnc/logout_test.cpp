@@ -11,6 +11,7 @@
 #include "common/soladef.h"
 #include "platform/console/screen_model.h"
 #include "server/messages/index_state.h"
+#include "server/tnc/line_protocol.h"
 #include "server/tnc/mail_beacon.h"
 #include "tnc/port_harness.h"
 
@@ -65,6 +66,36 @@ TEST(Logout, WhatEachKindOfPortSends) {
         EXPECT_EQ(CONCALL[1].str(), "");
         EXPECT_FALSE(FWDRECV[1]);
     }
+}
+
+// The next caller may connect the moment the old link is gone. The code
+// that ran the session must not take that link for its own (a second
+// LOGOUT would end it), and its report, read while the beacon goes out,
+// is kept for the port task.
+TEST(Logout, ALinkAfterTheLogoutIsTheNextCallers) {
+    PortHarness h;
+    BBS_CALL = "QA9BBS";
+    h.tnc().set_dcd(true);
+    CONN[1] = true;
+    TNCMODE[1] = false;
+    TRANSSENT[1] = true;
+    h.reply("\x03\x03\x03", "\r\ncmd:");
+    h.on_sent("D\r", [&h] { h.tnc().inject("cmd:\r\n*** DISCONNECTED\r\n"); });
+    h.reply("\x03", "cmd:\r\n*** CONNECTED to QA1DEF\r\n");  // before the beacon
+    bool link_seen = true;
+    h.run([&] {
+        LOGOUT();
+        link_seen = LINKON();
+        LOGOUT();
+    });
+    EXPECT_FALSE(link_seen);
+    EXPECT_EQ(h.sent,
+              "\x03\x03\x03\x03"
+              "D\r\x03\x03" +
+                  BEACON + "\x03" + BEACON)
+        << "one D, for the old link";
+    CN = 1;
+    EXPECT_EQ(TAKEKEPTCONNECT(), "*** CONNECTED to QA1DEF");
 }
 
 TEST(Logout, ConsoleOnlyClearsTheSession) {

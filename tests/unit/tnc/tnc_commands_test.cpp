@@ -15,6 +15,7 @@
 #include "common/soladef.h"
 #include "common/texts.h"
 #include "platform/console/screen_model.h"
+#include "server/tnc/line_protocol.h"
 #include "server/tnc/tnc_command_file.h"
 #include "tnc/port_harness.h"
 
@@ -52,6 +53,45 @@ TEST(TncCommand, WhatTheTncSaidBeforeIsReadFirst) {
               "\x03"
               "D\r");
     EXPECT_EQ(h.tnc().waiting(), 0u);
+}
+
+// A station may connect at any moment of a command: its report is kept for
+// the port task, and once the TNC has gone to converse mode for it the
+// command is typed again after a Ctrl-C, so that it reaches the TNC and
+// not the caller.
+TEST(TncCommand, AConnectReportOnTheWayIsKeptAndTheCommandRetyped) {
+    const struct {
+        const char* name;
+        const char* trigger;  // what the server has sent when the TNC reports
+        const char* sent;
+    } cases[] = {
+        {"before the command", "\x03",
+         "\x03\x03"
+         "CONOK ON\r"},
+        {"while it is typed",
+         "\x03"
+         "CON",
+         "\x03"
+         "CON\x03"
+         "CONOK ON\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortHarness h;
+        h.reply(c.trigger, "cmd:\r\n*** CONNECTED to QA1ABC\r\n");
+        h.run([] { TNCCOMMAND("CONOK ON"); });
+        EXPECT_EQ(h.sent, c.sent);
+        CN = 1;
+        EXPECT_EQ(TAKEKEPTCONNECT(), "*** CONNECTED to QA1ABC");
+        EXPECT_EQ(LINEBUF[1].str(), "");
+    }
+    // Other lines are answers nobody waits for.
+    PortHarness h;
+    h.tnc().inject("CONOK was OFF\r\n*** connect request: QA1ABC\r\ncmd:");
+    h.run([] { TNCCOMMAND("D"); });
+    CN = 1;
+    EXPECT_EQ(TAKEKEPTCONNECT(), "");
+    EXPECT_EQ(LINEBUF[1].str(), "cmd:") << "an unended line waits for the rest";
 }
 
 TEST(ConokSet, SendsThePendingRequestAndClearsIt) {
@@ -115,6 +155,25 @@ TEST(CommandMode, WithoutALinkNothingIsSent) {
     }
 }
 
+// The link ended after "T" went out: in command mode the TNC answers the
+// Ctrl-C at once; a TNC that says nothing is still transparent and gets
+// the escape.
+TEST(CommandMode, AfterTheLinkEndedATransparentTncIsTold) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        PortHarness h;
+        TNCMODE[1] = false;
+        TRANSSENT[1] = true;
+        h.tnc().inject("\r\n*** DISCONNECTED\r\ncmd:");  // no answer to the probe
+        if (answers) h.reply("\x03", "cmd:");
+        h.reply("\x03\x03\x03\x03", "\r\ncmd:");
+        h.run([] { COMMANDMODE(); });
+        EXPECT_EQ(h.sent, answers ? "\x03" : "\x03\x03\x03\x03");
+        EXPECT_TRUE(TNCMODE[1]);
+        EXPECT_FALSE(TRANSSENT[1]);
+    }
+}
+
 TEST(TransMode, WhatTheTncSaysUpToItsPromptIsReadThenTIsSent) {
     // Stations that call while the link is taken are reported before the
     // prompt, each with a ':' of its own.
@@ -124,12 +183,25 @@ TEST(TransMode, WhatTheTncSaysUpToItsPromptIsReadThenTIsSent) {
         SCOPED_TRACE(said);
         PortHarness h;
         TNCMODE[1] = true;
+        h.tnc().set_dcd(true);
         h.reply("\x03", said);
         h.run([] { TRANSMODE(); });
         EXPECT_EQ(h.sent, "\x03T\r");
         EXPECT_FALSE(TNCMODE[1]);
         EXPECT_EQ(h.tnc().waiting(), 0u);
     }
+}
+
+// "T" only while the caller is still there: a TNC that took it after the
+// link's end would be transparent without a link.
+TEST(TransMode, NoTOnceTheCallerHasGone) {
+    PortHarness h;
+    TNCMODE[1] = true;
+    h.reply("\x03", "\r\n*** DISCONNECTED\r\ncmd:");
+    h.run([] { TRANSMODE(); });
+    EXPECT_EQ(h.sent, "\x03");
+    EXPECT_TRUE(TNCMODE[1]);
+    EXPECT_EQ(h.tnc().waiting(), 0u);
 }
 
 TEST(TncCheck, TheConsoleAsksAboutAPortsTnc) {
