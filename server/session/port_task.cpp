@@ -65,6 +65,10 @@ void SERVE_CALLER(int cn) {
 void TAKE_CONNECT(int cn, const std::string& line) {
     CLAIMLINK();
     WAITTENTHS(5);
+    // The TNC's prompts since the report (more than one when it was kept
+    // around a command) would otherwise open the caller's first line.
+    READTNCOUTPUT(false);
+    LINEBUF[cn].clear();
     TRANSMODE();
     if (!LINKON() && KINDOFTNC[cn] != KIND_DIRECT_LINE) {
         if (!TNCMODE[cn]) COMMANDMODE();

@@ -161,6 +161,9 @@ bool READTNCOUTPUT(bool show) {
             LINEBUF[cn].clear();
         }
     }
+    // What is left is a prompt or an answer cut short, unless it may be
+    // the start of a report.
+    if (LINEBUF[cn].view().find('*') == std::string_view::npos) LINEBUF[cn].clear();
     return reported;
 }
 

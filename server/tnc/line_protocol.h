@@ -36,8 +36,9 @@ void KEEPCONNECTREPORT(std::string_view line);
 std::string TAKEKEPTCONNECT();
 // Reads every byte the TNC has sent so far (shown when `show` is set), in
 // lines as READLINE assembles them: a connect report is kept, every other
-// line is dropped, and a line not yet ended waits in LINEBUF. True when it
-// kept a report.
+// line is dropped, and a line not yet ended waits in LINEBUF only when it
+// may be the start of a report (a prompt would stick to the next line).
+// True when it kept a report.
 bool READTNCOUTPUT(bool show);
 
 }  // namespace sola

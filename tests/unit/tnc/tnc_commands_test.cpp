@@ -88,10 +88,11 @@ TEST(TncCommand, AConnectReportOnTheWayIsKeptAndTheCommandRetyped) {
     // Other lines are answers nobody waits for.
     PortHarness h;
     h.tnc().inject("CONOK was OFF\r\n*** connect request: QA1ABC\r\ncmd:");
+    h.reply("\x03", "cmd:\r\n*** CONNEC");
     h.run([] { TNCCOMMAND("D"); });
     CN = 1;
     EXPECT_EQ(TAKEKEPTCONNECT(), "");
-    EXPECT_EQ(LINEBUF[1].str(), "cmd:") << "an unended line waits for the rest";
+    EXPECT_EQ(LINEBUF[1].str(), "*** CONNEC") << "a report cut short waits for the rest";
 }
 
 TEST(ConokSet, SendsThePendingRequestAndClearsIt) {
