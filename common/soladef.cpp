@@ -65,6 +65,7 @@ void INITSOLADEF() {
         TERGETTOBBS[i].clear();
         REMAKENUMBER[i].clear();
         for (auto& b : BIDSTR5[i]) b.clear();
+        LINKSEEN[i] = false;
         LINKRELEASED[i] = false;
         KEPTCONNECT[i].clear();
         TRANSSENT[i] = false;

@@ -133,8 +133,11 @@ inline PerPort<CALLSTR> TERGETFROMCALL;
 inline PerPort<CALLSTR> TERGETTOBBS;
 inline PerPort<NUMSTR> REMAKENUMBER;
 inline PerPort<CHAN> BIDSTR5;
-// Set by the end of a session: a link on the port now belongs to the next
-// caller, not to the code that ran the session, until the port claims it.
+// The port's link: claimed by taking a caller or dialling a partner, seen
+// (LINKSEEN) once the carrier is on, and gone (LINKRELEASED) at the first
+// loss of carrier after that or at the logout. A link that comes up later
+// is the next caller's, not the one the session's code is talking to.
+inline PerPort<bool> LINKSEEN{};
 inline PerPort<bool> LINKRELEASED{};
 // A connect report the TNC gave while the server was reading its answers
 // to a command; the port takes that caller on its next idle turn.

@@ -209,11 +209,8 @@ void ComPortServer::pump(Ms now) {
         tnc_.take_host_output(now);  // nobody on the line: the bytes are lost
         return;
     }
-    if (!output_held()) {
-        const std::string out = tnc_.take_host_output(now);
-        tn::encode_data(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()),
-                        wire_, !options_.local(tn::OPT_BINARY));
-    }
+    // The lines first: a modem line changes at once, while the text that
+    // tells of the same event follows at the line's speed.
     if (options_.remote(tn::OPT_COMPORT)) {
         const std::uint8_t cur = modem_bits();
         if (!notified_) {
@@ -231,6 +228,11 @@ void ComPortServer::pump(Ms now) {
             }
         }
         last_modem_ = cur;
+    }
+    if (!output_held()) {
+        const std::string out = tnc_.take_host_output(now);
+        tn::encode_data(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()),
+                        wire_, !options_.local(tn::OPT_BINARY));
     }
     send_wire();
 }

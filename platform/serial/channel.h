@@ -35,6 +35,9 @@ class Channel {
     virtual bool cts() = 0;
     virtual bool dcd() = 0;
     virtual bool dsr() = 0;
+    // Whether carrier went off since the last call, even when it is back on
+    // by now (one station gone and the next one connected between two looks).
+    virtual bool carrier_fell() { return false; }
     // Ready: another byte may be queued. Empty: nothing queued is unsent.
     virtual bool tx_ready() = 0;
     virtual bool tx_empty() = 0;

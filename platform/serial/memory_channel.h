@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <utility>
 
 #include "platform/io_wait.h"
 #include "platform/serial/channel.h"
@@ -25,7 +26,10 @@ class MemoryChannel final : public Channel {
     int baud() const { return baud_; }
     bool flow_control() const { return flow_; }
     void set_cts(bool on) { changed(cts_, on); }
-    void set_dcd(bool on) { changed(dcd_, on); }
+    void set_dcd(bool on) {
+        fell_ = fell_ || (dcd_ && !on);
+        changed(dcd_, on);
+    }
     void set_dsr(bool on) { changed(dsr_, on); }
     void set_overrun(bool on) { changed(overrun_, on); }
     void set_exists(bool on) { changed(exists_, on); }
@@ -47,6 +51,7 @@ class MemoryChannel final : public Channel {
     void write_byte(std::uint8_t b) override;
     bool cts() override { return cts_; }
     bool dcd() override { return dcd_; }
+    bool carrier_fell() override { return std::exchange(fell_, false); }
     bool dsr() override { return dsr_; }
     bool tx_ready() override { return !busy_ && !held_; }
     bool tx_empty() override { return !busy_ && queued_.empty(); }
@@ -68,7 +73,7 @@ class MemoryChannel final : public Channel {
     std::string sent_;
     int baud_ = 0;
     bool flow_ = false;
-    bool cts_ = true, dcd_ = false, dsr_ = true;
+    bool cts_ = true, dcd_ = false, dsr_ = true, fell_ = false;
     bool overrun_ = false, exists_ = true, busy_ = false, held_ = false;
 };
 

@@ -114,7 +114,15 @@ void Rfc2217Channel::handle(const telnet::Event& e) {
     const bool has_value = e.payload.size() >= 2;
     switch (cmd) {
         case cpo::NOTIFY_MODEMSTATE:
-            if (has_value) modem_ = e.payload[1];
+            if (has_value) {
+                const std::uint8_t v = e.payload[1];
+                // Off now, or on again with the change bit set: it fell
+                // between the notices.
+                if ((modem_ & cpo::MODEM_CD) != 0 &&
+                    ((v & cpo::MODEM_CD) == 0 || (v & cpo::MODEM_DELTA_CD) != 0))
+                    carrier_fell_ = true;
+                modem_ = v;
+            }
             break;
         case cpo::NOTIFY_LINESTATE:
             if (has_value && (e.payload[1] & cpo::LINE_OVERRUN) != 0) overrun_ = true;

@@ -5,6 +5,8 @@
 // data flows from the first moment of the connection.
 #pragma once
 
+#include <utility>
+
 #include "platform/serial/stream_channel.h"
 #include "platform/serial/telnet_codec.h"
 
@@ -22,6 +24,10 @@ class Rfc2217Channel final : public StreamChannel {
     bool cts() override { return line(telnet::cpo::MODEM_CTS); }
     bool dcd() override { return line(telnet::cpo::MODEM_CD); }
     bool dsr() override { return line(telnet::cpo::MODEM_DSR); }
+    bool carrier_fell() override {
+        pump();
+        return std::exchange(carrier_fell_, false);
+    }
     bool tx_ready() override { return StreamChannel::tx_ready() && !suspended_; }
     bool overrun() override { return overrun_; }
     void reset_errors() override { overrun_ = false; }
@@ -51,6 +57,7 @@ class Rfc2217Channel final : public StreamChannel {
     telnet::Bytes data_;
     std::vector<telnet::Event> events_;
     std::uint8_t modem_ = UNKNOWN_LINES;
+    bool carrier_fell_ = false;
     bool overrun_ = false;
     bool suspended_ = false;  // the server asked us to stop sending
 };

@@ -110,12 +110,26 @@ void RELEASELINK() {
 }
 
 void CLAIMLINK() {
+    LINKSEEN[CN] = false;
     LINKRELEASED[CN] = false;
+    if (platform::Channel* ch = LIVECHANNEL()) ch->carrier_fell();  // an older link's
 }
 
 bool LINKON() {
     if (CN == 0) return true;
-    const bool carrier = !LINKRELEASED[CN] && CARRIERON();
+    // The carrier of the claimed link: once it has dropped, a carrier that
+    // is back (a station that connected at once) belongs to a new link.
+    bool carrier = false;
+    if (!LINKRELEASED[CN]) {
+        platform::Channel* ch = LIVECHANNEL();
+        const bool fell = ch != nullptr && ch->carrier_fell();
+        carrier = ch != nullptr && ch->dcd() && !(fell && LINKSEEN[CN]);
+        if (carrier) {
+            LINKSEEN[CN] = true;
+        } else if (LINKSEEN[CN]) {
+            LINKRELEASED[CN] = true;
+        }
+    }
     switch (KINDOFTNC[CN]) {
         case KIND_CARRIER_AND_CONN:
             return carrier && CONN[CN];

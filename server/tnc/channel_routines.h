@@ -22,8 +22,9 @@ void RSHOLD();
 void RSRELEASE();
 
 bool CTSON();
-// The link of the port's session: after LOGOUT it is off, whatever the
-// carrier says, until the port claims a link again.
+// The link of the port's session: once its carrier has dropped, and after
+// LOGOUT, it is off whatever the carrier says, until the port claims a
+// link again.
 bool LINKON();
 // The carrier line itself, whoever the link belongs to.
 bool CARRIERON();

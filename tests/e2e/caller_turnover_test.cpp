@@ -72,7 +72,9 @@ TEST(CallerTurnover, TheNextCallerRightAfterALogoutIsGreeted) {
             EXPECT_TRUE(tnc_state(bbs, "link=-"));
             server_pause(delay);
             current = bbs.call(callsign(++n));
-            EXPECT_TRUE(greeted(*current)) << current->link().received();
+            EXPECT_TRUE(greeted(*current))
+                << current->link().received() << bbs.control("TOBBS QA9BBS-1") << "\n"
+                << bbs.control("FROMBBS QA9BBS-1");
         }
     }
 }

@@ -85,6 +85,7 @@ TEST_F(ChannelRoutines, KindRules) {
          ""},
     };
     for (const auto& c : cases) {
+        CLAIMLINK();  // each row is a link of its own
         KINDOFTNC[1] = static_cast<std::uint8_t>(c.kind);
         ch->set_exists(c.exists);
         ch->set_dcd(c.dcd);
@@ -100,6 +101,30 @@ TEST_F(ChannelRoutines, KindRules) {
                                   "A\n\r"))
             SENDCHAR(b, false);
         EXPECT_EQ(ch->take_sent(), c.sent) << c.name;
+    }
+}
+
+// A station that connects the moment the old one has gone brings the
+// carrier straight back: that is a new link, not the session's.
+TEST_F(ChannelRoutines, ALinkEndsAtItsFirstLossOfCarrier) {
+    for (const int kind : {1, 2, 255}) {
+        SCOPED_TRACE(kind);
+        KINDOFTNC[1] = static_cast<std::uint8_t>(kind);
+        CONN[1] = kind == 2;
+        CLAIMLINK();
+        ch->set_dcd(false);
+        EXPECT_FALSE(LINKON()) << "dialling: no carrier yet";
+        ch->set_dcd(true);
+        EXPECT_TRUE(LINKON());
+        ch->set_dcd(false);
+        EXPECT_FALSE(LINKON());
+        ch->set_dcd(true);
+        EXPECT_FALSE(LINKON()) << "the next caller's carrier";
+        CLAIMLINK();
+        EXPECT_TRUE(LINKON());
+        ch->set_dcd(false);  // gone and back between two looks
+        ch->set_dcd(true);
+        EXPECT_FALSE(LINKON());
     }
 }
 

@@ -103,12 +103,25 @@ TEST_F(Rfc2217Routines, ModemStateReachesTheLineTests) {
         {DSR | CTS | tn::cpo::MODEM_DELTA_CTS, false, true, true},
     };
     for (const auto& c : cases) {
+        CLAIMLINK();  // each row is a link of its own
         // Unasked, at any time, with no answer owed.
         server.send(modem_notice(c.bits));
         EXPECT_TRUE(eventually([&] {
             return LINKON() == c.linkon && TNCPRESENT() == c.present && CTSON() == c.cts;
         })) << int(c.bits)
             << " " << LINKON() << TNCPRESENT() << CTSON();
+    }
+    // One caller gone and the next connected before the line was looked at:
+    // two notices, or one whose change bit tells of the drop.
+    for (const bool two_notices : {true, false}) {
+        CLAIMLINK();
+        server.send(modem_notice(CD | DSR | CTS));
+        EXPECT_TRUE(eventually([] { return LINKON(); })) << two_notices;
+        const std::uint8_t back = CD | DSR | CTS | tn::cpo::MODEM_DELTA_CD;
+        server.send(two_notices ? modem_notice(DSR | CTS) + modem_notice(CD | DSR | CTS)
+                                : modem_notice(back));
+        EXPECT_TRUE(eventually([] { return !LINKON(); })) << two_notices;
+        EXPECT_TRUE(CARRIERON());
     }
     server.send(comport(tn::cpo::NOTIFY_LINESTATE + tn::cpo::SERVER_OFFSET, tn::cpo::LINE_OVERRUN));
     EXPECT_TRUE(eventually([] { return (GETSTAT() & 0x10) != 0; }));
