@@ -4,6 +4,7 @@
 // and a tty that goes away and comes back is used again without a restart.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -134,16 +135,24 @@ TEST(CallerTurnover, ACallerWhoHangsUpBeforeTheSessionLeavesTheTncInCommandMode)
 class PtyPair {
   public:
     PtyPair(const std::string& near, const std::string& far)
-        : socat_({.program = "/usr/bin/socat",
+        : near_(near),
+          far_(far),
+          socat_({.program = "/usr/bin/socat",
                   .args = {"PTY,link=" + near + ",raw,echo=0", "PTY,link=" + far + ",raw,echo=0"},
                   .stdin_pipe = false}) {
         for (int i = 0; i < 500 && fd_ < 0; ++i) {
-            fd_ = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            if (::access(near.c_str(), F_OK) == 0)
+                fd_ = ::open(far.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    // Pulled out: socat ends (and takes its links away) and the device is gone.
     ~PtyPair() {
         if (fd_ >= 0) ::close(fd_);
+        socat_.signal(SIGTERM);
+        socat_.wait(5000);
+        ::unlink(near_.c_str());
+        ::unlink(far_.c_str());
     }
     bool open() const { return fd_ >= 0; }
     // Reads what the server sends until it holds `text`, or 20 s pass.
@@ -159,6 +168,7 @@ class PtyPair {
     const std::string& got() const { return got_; }
 
   private:
+    std::string near_, far_;
     Process socat_;
     int fd_ = -1;
     std::string got_;
