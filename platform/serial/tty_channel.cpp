@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/io_wait.h"
 
 namespace sola::platform {
@@ -93,8 +94,7 @@ bool TtyChannel::exists() {
     std::string error;
     fd_ = open_device(path_, error);
     if (fd_ < 0) {
-        next_attempt_ = now + pause_;
-        pause_ = std::min(pause_ * 2, MAX_PAUSE);
+        retry_later();
         return false;
     }
     pause_ = FIRST_PAUSE;
@@ -106,6 +106,7 @@ bool TtyChannel::exists() {
 
 TtyChannel::~TtyChannel() {
     unwatch_probe(this);
+    cancel_wake(this);
     if (fd_ >= 0) {
         unwatch_fd(fd_);
         ::close(fd_);
@@ -121,7 +122,12 @@ void TtyChannel::gone() {
     rx_.clear();
     out_.clear();
     queued_.clear();
+    retry_later();
+}
+
+void TtyChannel::retry_later() {
     next_attempt_ = std::chrono::steady_clock::now() + pause_;
+    wake_at(this, steady_ms() + pause_.count());  // the idle server tries again then too
     pause_ = std::min(pause_ * 2, MAX_PAUSE);
 }
 

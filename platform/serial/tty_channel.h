@@ -56,6 +56,8 @@ class TtyChannel final : public Channel {
     void gone();
     // The idle sleep wakes on the device's input and on a change of its lines.
     void watch();
+    // The next attempt to open the device again, after a pause that grows.
+    void retry_later();
     int read_lines();
     int modem_lines();  // read_lines, noted as seen
     long overruns();
