@@ -52,8 +52,18 @@ class Channel {
 
     // False while the device is missing or its connection is down.
     virtual bool exists() = 0;
+    // How often the device was opened or the connection made: a new count
+    // means a new line, whose far end may need setting up again even when
+    // the gap was too short for anyone to see the channel missing.
+    std::uint32_t openings() const { return openings_; }
     // The descriptor that becomes readable on input, or -1.
     virtual int fd() const = 0;
+
+  protected:
+    void opened() { ++openings_; }
+
+  private:
+    std::uint32_t openings_ = 0;
 };
 
 // Opens the channel a DEVICE value names: "rfc2217://HOST:PORT",

@@ -84,6 +84,7 @@ void StreamChannel::finish_connect() {
     const int one = 1;
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     state_ = State::Up;
+    opened();
     pause_ = FIRST_PAUSE;
     cancel_wake(this);
     watch_fd(fd_);

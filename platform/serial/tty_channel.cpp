@@ -82,6 +82,7 @@ TtyChannel::TtyChannel(int fd, std::string path) : fd_(fd), path_(std::move(path
 }
 
 void TtyChannel::watch() {
+    opened();
     watch_fd(fd_);
     seen_lines_ = read_lines();
     watch_probe(this, [this] { return read_lines() != seen_lines_; });

@@ -111,6 +111,7 @@ void PORTTASK() {
     // A network channel connects after the task has started, and a TNC may be
     // powered on late: the start is repeated whenever the TNC becomes ready.
     bool started = START_TNC(cn);
+    CHANNELRENEWED();  // the line just set up
     for (;;) {
         bool worked = false;
         if (CONN[cn]) {
@@ -118,6 +119,8 @@ void PORTTASK() {
             worked = true;
         } else {
             TNCCONNECTED[cn] = TNCPRESENT();
+            // A device back after a gap too short to see is a new line too.
+            if (CHANNELRENEWED()) started = false;
             if (TNCCONNECTED[cn]) {
                 if (!started && !CLOSEBBS[cn]) started = START_TNC(cn);
                 worked = IDLE_TURN(cn);

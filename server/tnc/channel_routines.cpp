@@ -100,6 +100,14 @@ bool CTSON() {
     return ch != nullptr && ch->cts();
 }
 
+bool CHANNELRENEWED() {
+    static PerPort<std::uint32_t> seen{};
+    platform::Channel* ch = CNCHANNEL();
+    if (ch == nullptr || ch->openings() == seen[CN]) return false;
+    seen[CN] = ch->openings();
+    return true;
+}
+
 bool CARRIERON() {
     platform::Channel* ch = LIVECHANNEL();
     return ch != nullptr && ch->dcd();

@@ -26,6 +26,9 @@ bool CTSON();
 // LOGOUT, it is off whatever the carrier says, until the port claims a
 // link again.
 bool LINKON();
+// True once after the port's device was opened again or its connection
+// made again (the first time included).
+bool CHANNELRENEWED();
 // The carrier line itself, whoever the link belongs to.
 bool CARRIERON();
 // LOGOUT gives the link up; taking a caller's connect or dialling a
