@@ -257,6 +257,21 @@ bool AgwStation::pump(int timeout_ms) {
     return true;
 }
 
+std::optional<agw::Frame> AgwStation::wait_notice(
+    const std::function<bool(const agw::Frame&)>& match, int timeout_ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        for (const agw::Frame& n : notices_) {
+            if (!match(n)) continue;
+            agw::Frame found = n;
+            notices_.clear();
+            return found;
+        }
+        if (ms_until(end) == 0) return std::nullopt;
+        pump(ms_until(end));
+    }
+}
+
 std::string AgwStation::connect(const std::string& to, int timeout_ms,
                                 const std::vector<std::string>& via) {
     agw::Frame f;
@@ -272,19 +287,9 @@ std::string AgwStation::connect(const std::string& to, int timeout_ms,
     }
     remote_ = to;
     put(f);
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (ms_until(end) > 0) {
-        for (const agw::Frame& n : notices_) {
-            if (n.from != to) continue;
-            const std::string text = n.data;
-            if (n.kind == 'd') remote_.clear();
-            notices_.clear();
-            return text;
-        }
-        pump(ms_until(end));
-    }
-    remote_.clear();
-    return {};
+    const auto answer = wait_notice([&](const agw::Frame& n) { return n.from == to; }, timeout_ms);
+    if (!answer || answer->kind == 'd') remote_.clear();
+    return answer ? answer->data : std::string();
 }
 
 // In frames of at most 256 bytes: the modem drops the connection of a
@@ -321,19 +326,11 @@ bool AgwStation::wait_for(std::string_view text, int timeout_ms, std::size_t fro
 }
 
 std::string AgwStation::wait_disconnected(int timeout_ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        for (const agw::Frame& n : notices_) {
-            if (n.kind == 'd' && n.from == remote_) {
-                remote_.clear();
-                const std::string text = n.data;
-                notices_.clear();
-                return text;
-            }
-        }
-        if (ms_until(end) == 0) return {};
-        pump(ms_until(end));
-    }
+    const auto notice = wait_notice(
+        [this](const agw::Frame& n) { return n.kind == 'd' && n.from == remote_; }, timeout_ms);
+    if (!notice) return {};
+    remote_.clear();
+    return notice->data;
 }
 
 void AgwStation::accept_calls() {
@@ -344,18 +341,14 @@ void AgwStation::accept_calls() {
 }
 
 std::string AgwStation::wait_called(int timeout_ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        for (const agw::Frame& n : notices_) {
-            if (n.kind == 'C' && n.data.find("CONNECTED To") != std::string::npos) {
-                remote_ = n.from;
-                notices_.clear();
-                return remote_;
-            }
-        }
-        if (ms_until(end) == 0) return {};
-        pump(ms_until(end));
-    }
+    const auto call = wait_notice(
+        [](const agw::Frame& n) {
+            return n.kind == 'C' && n.data.find("CONNECTED To") != std::string::npos;
+        },
+        timeout_ms);
+    if (!call) return {};
+    remote_ = call->from;
+    return remote_;
 }
 
 void AgwStation::hear_raw_frames() {

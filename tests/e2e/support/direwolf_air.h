@@ -4,7 +4,9 @@
 // applications do. Everything runs on a clock `faster` times as fast.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +98,10 @@ class AgwStation {
 
   private:
     bool pump(int timeout_ms);
+    // The first connect or disconnect notice that match takes, waited for;
+    // the notices so far are spent with it. Nothing on time-out.
+    std::optional<agw::Frame> wait_notice(const std::function<bool(const agw::Frame&)>& match,
+                                          int timeout_ms);
     void put(const agw::Frame& f);
 
     int fd_ = -1;
