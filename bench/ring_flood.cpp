@@ -44,8 +44,6 @@ int main(int argc, char** argv) {
     ring.start();
     const auto posting = std::chrono::steady_clock::now();
     ring.post_traffic();
-    const double cpu_before = ring.cpu_seconds();
-    const long long air_before = ring.air_bytes();
     const auto start = std::chrono::steady_clock::now();
     const int rounds = ring.run_to_quiescence(MAX_ROUNDS, cut ? cuts : decltype(cuts){});
     const double seconds =
@@ -54,7 +52,7 @@ int main(int argc, char** argv) {
     const auto busy = ring.settled_tncs(20000);
     for (const auto& f : faults) std::printf("fault: %s\n", f.c_str());
     for (const auto& b : busy) std::printf("not settled: %s\n", b.c_str());
-    const long long air = ring.air_bytes() - air_before;
+    const long long air = ring.air_bytes();
     std::printf("posting: %.1f s\n", std::chrono::duration<double>(start - posting).count());
     std::printf(
         "ring of 20: %d rounds with traffic before a quiet one, %.1f s (%.0f s on the BBSs' "
@@ -66,7 +64,6 @@ int main(int argc, char** argv) {
     std::printf("air bytes per payload byte: %.2f (%lld / %lld)\n",
                 static_cast<double>(air) / static_cast<double>(ring.payload_bytes()), air,
                 ring.payload_bytes());
-    std::printf("CPU of the rounds: %.1f s (servers and simulator)\n",
-                ring.cpu_seconds() - cpu_before);
+    std::printf("CPU of the rounds: %.1f s (servers and simulator)\n", ring.cpu_seconds());
     return rounds >= 0 && faults.empty() && busy.empty() ? 0 : 1;
 }

@@ -147,6 +147,8 @@ void RingNetwork::post_traffic() {
         const std::vector<Posted> posted = d.get();
         posted_.insert(posted_.end(), posted.begin(), posted.end());
     }
+    posting_air_bytes_ = air_total();
+    posting_cpu_seconds_ = cpu_total();
 }
 
 RoundResult RingNetwork::round(const std::vector<LinkCut>& cuts) {
@@ -260,15 +262,23 @@ long long RingNetwork::payload_bytes() const {
     return bytes;
 }
 
-long long RingNetwork::air_bytes() {
+long long RingNetwork::air_total() {
     const std::string answer = net_.sim().control("AIRBYTES");
     return answer.starts_with("OK ") ? std::stoll(answer.substr(3)) : -1;
 }
 
-double RingNetwork::cpu_seconds() {
+double RingNetwork::cpu_total() {
     double s = process_cpu(net_.sim().process().pid());
     for (const auto& b : net_.all()) s += process_cpu(b->server().pid());
     return s;
+}
+
+long long RingNetwork::air_bytes() {
+    return air_total() - posting_air_bytes_;
+}
+
+double RingNetwork::cpu_seconds() {
+    return cpu_total() - posting_cpu_seconds_;
 }
 
 }  // namespace sola::e2e

@@ -70,8 +70,10 @@ class RingNetwork {
     // Bytes that had to arrive: each bulletin's text on every BBS that
     // lacked it, each private text once per hop of its route.
     long long payload_bytes() const;
+    // What the air carried since the traffic was posted.
     long long air_bytes();
-    // CPU seconds used so far by the servers and the simulator together.
+    // CPU seconds the servers and the simulator used together since the
+    // traffic was posted.
     double cpu_seconds();
 
     const std::string& call(int i) const { return calls_[static_cast<std::size_t>(i)]; }
@@ -88,6 +90,8 @@ class RingNetwork {
 
     static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
     void route();
+    long long air_total();
+    double cpu_total();
     std::string fwdmb(int i) const;
     struct Posting {
         std::string sline, subject;
@@ -105,6 +109,8 @@ class RingNetwork {
     std::vector<Posted> posted_;
     std::string twin_bid_;
     std::vector<RoundResult> rounds_;
+    long long posting_air_bytes_ = 0;
+    double posting_cpu_seconds_ = 0;
 };
 
 }  // namespace sola::e2e
