@@ -173,13 +173,23 @@ RoundResult RingNetwork::round(const std::vector<LinkCut>& cuts) {
             end - std::chrono::steady_clock::now());
         return static_cast<int>(std::max<long>(ms.count(), 1));
     };
+    // The simulator answers a control line within a minute: wait in parts.
+    const auto sent = [&](int i, const std::string& text) {
+        for (;;) {
+            const int part = std::min(left(), 30000);
+            if (bbs(i).tnc_wait(1, text, part)) return true;
+            if (part == left()) return false;
+        }
+    };
     for (int i = 0; i < plan_.size; ++i) {
-        if (!bbs(i).tnc_wait(1, "CONOK OFF\r", left()) ||
-            !bbs(i).tnc_wait(1, "CONOK ON\r", left())) {
+        if (!sent(i, "CONOK OFF\r") || !sent(i, "CONOK ON\r")) {
             r.all_ended = false;
             const std::string& out = bbs(i).server().out();
+            const std::string tnc = bbs(i).tnc_received(1);
             ADD_FAILURE() << call(i) << "'s run did not end; the end of its console:\n"
-                          << out.substr(out.size() - std::min<std::size_t>(out.size(), 4000));
+                          << out.substr(out.size() - std::min<std::size_t>(out.size(), 4000))
+                          << "\nand of what its TNC got:\n"
+                          << tnc.substr(tnc.size() - std::min<std::size_t>(tnc.size(), 1000));
         }
     }
     for (const LinkCut& c : cuts)
