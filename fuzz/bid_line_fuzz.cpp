@@ -8,7 +8,7 @@
 #include "common/soladef.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/text_lines.h"
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace sola;

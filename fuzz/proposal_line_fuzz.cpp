@@ -6,8 +6,8 @@
 // is written as 1; a stored message takes its size from its file anyway.
 // A record without an identifier is offered under its default one.
 #include "fuzz/fuzz_check.h"
-#include "server/forwarding/bid_store.h"
 #include "server/forwarding/proposal_line.h"
+#include "server/messages/bid_store.h"
 #include "server/messages/message_number.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

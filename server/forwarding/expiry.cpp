@@ -22,7 +22,7 @@
 #include "platform/text_lines.h"
 #include "server/core/config.h"
 #include "server/core/scheduler.h"
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 #include "server/messages/message_file.h"
 #include "server/messages/message_index.h"
 

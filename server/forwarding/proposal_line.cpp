@@ -3,7 +3,7 @@
 // of the answer letters.
 #include "server/forwarding/proposal_line.h"
 
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 #include "server/messages/message_number.h"
 
 namespace sola {

@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "server/core/config.h"
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 #include "server/messages/routing_line_reader.h"
 
 namespace sola {

@@ -18,7 +18,7 @@
 #include "platform/text_lines.h"
 #include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 #include "server/messages/board_rules.h"
 #include "server/messages/message_file.h"
 #include "server/messages/message_index.h"

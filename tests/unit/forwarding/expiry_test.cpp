@@ -23,7 +23,7 @@
 #include "platform/io_wait.h"
 #include "server/core/housekeeping.h"
 #include "server/core/scheduler.h"
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 #include "server/messages/message_file.h"
 #include "server/messages/message_index.h"
 #include "tests/support/faketime.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "forwarding/batch_port.h"
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 
 namespace sola {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 
 namespace sola {
 namespace {

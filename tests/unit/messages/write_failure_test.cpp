@@ -10,8 +10,8 @@
 
 #include "common/soladef.h"
 #include "installation.h"
-#include "server/forwarding/bid_store.h"
 #include "server/forwarding/fwd_num.h"
+#include "server/messages/bid_store.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
 #include "server/messages/message_text.h"

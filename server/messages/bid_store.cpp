@@ -1,7 +1,7 @@
 // FWD.BID is a text file of lines "YYMMDD identifier", in the order filed,
 // CR LF ended. Scans yield every 200 lines and set the task's lock entry so
 // that no line is appended between two reads of another task.
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The duplicate tests against FWD.BID and the other ports' batches, and the
 // line a filed identifier becomes.
-#include "server/forwarding/bid_store.h"
+#include "server/messages/bid_store.h"
 
 #include <gtest/gtest.h>
 
