@@ -21,11 +21,11 @@
 #include "messages/installation.h"
 #include "platform/console/screen_model.h"
 #include "platform/io_wait.h"
-#include "server/core/housekeeping.h"
 #include "server/core/scheduler.h"
 #include "server/messages/bid_store.h"
 #include "server/messages/message_file.h"
 #include "server/messages/message_index.h"
+#include "server/session/housekeeping.h"
 #include "tests/support/faketime.h"
 
 namespace sola {

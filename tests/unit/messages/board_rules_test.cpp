@@ -7,9 +7,9 @@
 
 #include "common/dates.h"
 #include "installation.h"
-#include "server/core/housekeeping.h"
 #include "server/core/scheduler.h"
 #include "server/messages/message_index.h"
+#include "server/session/housekeeping.h"
 
 namespace sola {
 namespace {

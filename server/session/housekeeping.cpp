@@ -1,7 +1,7 @@
 // The housekeeping loop. Each turn first runs what is due, then yields; the
 // board re-assignment (RELOCATEFLG) and the daily expiry (DELETEFLG or a
 // new day) join this loop with the pieces that do them.
-#include "server/core/housekeeping.h"
+#include "server/session/housekeeping.h"
 
 #include "common/soladef.h"
 #include "server/core/scheduler.h"
