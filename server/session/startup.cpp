@@ -1,7 +1,7 @@
 // Start-up, main loop and the end of the server. The start-up steps keep
 // their fixed order; the graphics-page step of the DOS machine is gone,
 // because the task stacks are ordinary memory here.
-#include "server/core/startup.h"
+#include "server/session/startup.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/soladef.h"
-#include "server/core/startup.h"
+#include "server/session/startup.h"
 
 namespace sola {
 namespace {

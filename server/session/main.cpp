@@ -1,5 +1,5 @@
 // The BBS server program.
-#include "server/core/startup.h"
+#include "server/session/startup.h"
 
 int main(int argc, char** argv) {
     return sola::SOLAMAIN(argc, argv);
