@@ -9,20 +9,20 @@
 
 namespace sola::agw {
 
-Bridge::Bridge(const std::vector<TncSpec>& tncs, std::function<void(const std::string&)> log)
+Bridge::Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std::string&)> log)
     : log_(std::move(log)) {
-    for (const TncSpec& spec : tncs) {
+    for (const BridgedTnc& wanted : tncs) {
         auto s = std::make_unique<Slot>();
-        s->spec = spec;
-        s->link = std::make_unique<AgwLink>(spec.radio_port);
+        s->setting = wanted;
+        s->link = std::make_unique<AgwLink>(wanted.radio_port);
         if (log_) {
-            s->link->on_frame = [this, call = spec.call](bool out, const Frame& f) {
+            s->link->on_frame = [this, call = wanted.call](bool out, const Frame& f) {
                 log_(call + (out ? " agw> " : " agw< ") + describe(f));
             };
         }
-        s->tnc = std::make_unique<sim::Tnc>(*s->link, spec.call, sim::now_ms());
-        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, spec.port);
-        s->modem = std::make_unique<ModemConnection>(spec.agw_host, spec.agw_port, *s->link);
+        s->tnc = std::make_unique<sim::Tnc>(*s->link, wanted.call, sim::now_ms());
+        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port);
+        s->modem = std::make_unique<ModemConnection>(wanted.agw_host, wanted.agw_port, *s->link);
         slots_.push_back(std::move(s));
     }
 }
@@ -38,7 +38,7 @@ Bridge::~Bridge() {
 std::vector<std::string> Bridge::listening() const {
     std::vector<std::string> r;
     for (const auto& s : slots_) {
-        r.push_back("tnc " + s->spec.call + " " + std::to_string(s->server->port()) + " " +
+        r.push_back("tnc " + s->setting.call + " " + std::to_string(s->server->port()) + " " +
                     s->modem->where());
     }
     return r;
@@ -65,7 +65,7 @@ void Bridge::log_host(Slot& s) {
                  (cr = pending.find('\r')) != std::string::npos || pending.size() >= LONGEST;) {
                 std::size_t n = cr == std::string::npos ? LONGEST : cr + 1;
                 if (n < pending.size() && pending[n] == '\n') ++n;
-                log_(s.spec.call + dir + sim::escape_bytes(pending.substr(0, n)));
+                log_(s.setting.call + dir + sim::escape_bytes(pending.substr(0, n)));
                 pending.erase(0, n);
             }
         };

@@ -16,7 +16,8 @@
 
 namespace sola::agw {
 
-struct TncSpec {
+// One TNC the bridge presents: its callsign, its RFC 2217 port and the modem behind it.
+struct BridgedTnc {
     std::string call;
     int port = 0;  // RFC 2217, on 127.0.0.1; 0 picks a free one
     std::string agw_host = "127.0.0.1";
@@ -28,7 +29,7 @@ class Bridge {
   public:
     // `log` gets, when set, one line per AGW frame and one per line the TNC
     // took from or gave to its host.
-    Bridge(const std::vector<TncSpec>& tncs, std::function<void(const std::string&)> log);
+    Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std::string&)> log);
     ~Bridge();
 
     // "tnc CALL PORT AGWHOST:AGWPORT" for each TNC.
@@ -41,7 +42,7 @@ class Bridge {
 
   private:
     struct Slot {
-        TncSpec spec;
+        BridgedTnc setting;
         std::unique_ptr<AgwLink> link;
         std::unique_ptr<sim::Tnc> tnc;
         std::unique_ptr<sim::ComPortServer> server;

@@ -36,8 +36,8 @@ const char* const USAGE =
 int main(int argc, char** argv) {
     using namespace sola::agw;
     using sola::sim::parse_port;
-    std::vector<TncSpec> tncs;
-    TncSpec modem;
+    std::vector<BridgedTnc> tncs;
+    BridgedTnc modem;
     bool log = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const auto call = sola::sim::normal_callsign(v.substr(0, colon));
-        TncSpec t = modem;
+        BridgedTnc t = modem;
         if (colon == std::string::npos || !call || !parse_port(v.substr(colon + 1), t.port)) {
             std::cerr << "tncagw: --tnc wants CALL:PORT, not " << v << "\n";
             return 2;
