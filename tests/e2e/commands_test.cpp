@@ -130,10 +130,10 @@ TEST(Commands, HelpAndInformation) {
 }
 
 TEST(Commands, RecentLoginsAndPortStatus) {
-    BbsFixture bbs({.faster = 10});
+    BbsFixture bbs({.faster = 10, .date = "2026-12-20 12:00:00"});
     bbs.prepare();
     // 22 stations who logged in (in 2027, later than the caller's own
-    // login), every third on port 2; one who never did and one whose
+    // login in 2026), every third on port 2; one who never did and one whose
     // callsign is not plausible.
     std::string users = rawuser({.call = "Sysop", .last = "2701010000", .port = 0});
     std::vector<std::string> all, port2;

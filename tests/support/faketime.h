@@ -7,6 +7,7 @@
 
 #include <glob.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,24 @@ inline std::string libfaketime() {
 inline std::vector<std::string> faketime_env(const std::string& clock) {
     return {"LD_PRELOAD=" + libfaketime(), "FAKETIME=" + clock,
             "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+// The suite's own clock: scripts/test runs every test as if the date were
+// SOLA_TEST_DATE by preloading libfaketime with FAKETIME set to an offset
+// ("+N" seconds). A program the tests start on a faster clock keeps that
+// offset; a test that sets a date of its own ("@...") does not.
+inline std::string suite_clock_offset() {
+    const char* clock = std::getenv("FAKETIME");
+    if (clock == nullptr || (clock[0] != '+' && clock[0] != '-')) return "+0";
+    const std::string offset(clock);
+    return offset.substr(0, offset.find(' '));
+}
+
+// The environment of a program run `faster` times as fast as the suite's
+// clock; nothing to add at the suite's own pace.
+inline std::vector<std::string> faster_clock_env(int faster) {
+    if (faster <= 1) return {};
+    return faketime_env(suite_clock_offset() + " x" + std::to_string(faster));
 }
 
 }  // namespace sola::testing_support

@@ -28,13 +28,15 @@ std::string ok_bytes(const std::string& answer) {
 // `sola` with its arguments, on a clock `faster` times as fast. libfaketime
 // is preloaded rather than run through the faketime wrapper, so that the
 // process is the server itself and a signal reaches it.
-ProcessOptions server_options(const std::string& cwd, int faster, bool stdin_pipe) {
+ProcessOptions server_options(const std::string& cwd, int faster, const std::string& date,
+                              bool stdin_pipe) {
     ProcessOptions o;
     o.program = program_path("sola");
     o.args = {"--headless"};
-    if (faster > 1) {
-        o.env = testing_support::faketime_env("+0 x" + std::to_string(faster));
-    }
+    if (date.empty())
+        o.env = testing_support::faster_clock_env(faster);
+    else
+        o.env = testing_support::faketime_env("@" + date + " x" + std::to_string(faster));
     o.cwd = cwd;
     o.stdin_pipe = stdin_pipe;
     return o;
@@ -99,14 +101,15 @@ void BbsFixture::prepare() {
 
     const ToolRun setup = run_tool("solsetup", dir_);
     if (setup.code != 0) throw std::runtime_error("solsetup failed: " + setup.out + setup.err);
-    Process first(server_options(dir_.path(), 1, false));
+    Process first(server_options(dir_.path(), 1, options_.date, false));
     if (first.wait(START_MS) != 0) throw std::runtime_error("first start failed: " + first.err());
     if (!dir_.exists("dat/USER.DAT")) throw std::runtime_error("the first start made no USER.DAT");
 }
 
 void BbsFixture::start() {
     prepare();
-    server_ = std::make_unique<Process>(server_options(dir_.path(), options_.faster, true));
+    server_ = std::make_unique<Process>(
+        server_options(dir_.path(), options_.faster, options_.date, true));
     for (int p = 1; p <= options_.ports; ++p) {
         for (int waited = 0; !tnc_wait(p, "CONOK ON\r", 250); waited += 250) {
             if (!server_->running() || waited > START_MS) {

@@ -20,8 +20,12 @@ namespace sola::e2e {
 inline constexpr const char* FIXTURE_BBS = "QA9BBS";
 
 struct BbsOptions {
-    int ports = 1;                    // radio ports, each with a simulated TNC
-    int faster = 1;                   // >1: sola and tncsim on a clock this many times faster
+    int ports = 1;   // radio ports, each with a simulated TNC
+    int faster = 1;  // >1: sola and tncsim on a clock this many times faster
+    // The moment sola's clock starts at ("2026-12-20 12:00:00") for a test
+    // whose stamps must come before or after the server's own; empty: the
+    // suite's clock.
+    std::string date;
     std::vector<std::string> config;  // more CONFIG.BBS lines ("TIMEOUT 1", "GCALL1 QA1ABC ")
     // The BBS callsign; TNC n is the station call + "-n".
     std::string call = FIXTURE_BBS;

@@ -48,11 +48,6 @@ int free_port(int type) {
     throw std::runtime_error("no free port");
 }
 
-std::vector<std::string> clock_env(int faster) {
-    if (faster <= 1) return {};
-    return testing_support::faketime_env("+0 x" + std::to_string(faster));
-}
-
 int ms_until(Clock::time_point end) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -97,7 +92,7 @@ DirewolfAir::DirewolfAir(Options options) : faster_(options.faster) {
     ProcessOptions relay;
     relay.program = program_path("audiorelay");
     relay.args = {"--rate", std::to_string(SAMPLE_RATE)};
-    relay.env = clock_env(faster_);
+    relay.env = testing_support::faster_clock_env(faster_);
     relay.cwd = dir_.path();
     relay.stdin_pipe = false;
     std::vector<std::string> configs;
@@ -128,7 +123,7 @@ DirewolfAir::DirewolfAir(Options options) : faster_(options.faster) {
         ProcessOptions m;
         m.program = "/usr/bin/direwolf";
         m.args = {"-t", "0", "-q", "d", "-c", conf};
-        m.env = clock_env(faster_);
+        m.env = testing_support::faster_clock_env(faster_);
         m.cwd = dir_.path();
         m.stdin_pipe = false;
         modem_options_.push_back(into_file(m, dir_ / (conf + ".log")));
@@ -171,7 +166,7 @@ TncBridge::TncBridge(int agw_port, const std::vector<std::string>& calls, int fa
     o.program = program_path("tncagw");
     o.args = {"--agw", "127.0.0.1:" + std::to_string(agw_port), "--log-frames"};
     for (const std::string& call : calls) o.args.insert(o.args.end(), {"--tnc", call + ":0"});
-    o.env = clock_env(faster);
+    o.env = testing_support::faster_clock_env(faster);
     o.stdin_pipe = false;
     log_path_ = dir_ / "tncagw.log";
     process_ = std::make_unique<Process>(into_file(o, log_path_));

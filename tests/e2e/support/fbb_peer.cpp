@@ -206,11 +206,8 @@ void FbbPeer::start() {
     // Its own output goes to a file: nobody reads a pipe while it runs.
     o.args = {"-c", std::string("exec ") + DAEMON + " -v -n > fbb.log 2>&1"};
     o.env = {"FBBCONF=" + dir_.path() + "/c/fbb.conf"};
-    if (options_.faster > 1) {
-        for (const std::string& e :
-             testing_support::faketime_env("+0 x" + std::to_string(options_.faster)))
-            o.env.push_back(e);
-    }
+    for (const std::string& e : testing_support::faster_clock_env(options_.faster))
+        o.env.push_back(e);
     o.cwd = dir_.path();
     o.stdin_pipe = false;
     daemon_ = std::make_unique<Process>(o);

@@ -104,10 +104,8 @@ TncSim::TncSim(const Options& options) {
     o.args.insert(o.args.end(), {"--caller-port", "0", "--control-port", "0"});
     if (options.utf8) o.args.push_back("--utf8");
     o.args.insert(o.args.end(), options.args.begin(), options.args.end());
-    if (options.faster > 1) {
-        // libfaketime speeds up the clock and poll's time-outs alike.
-        o.env = testing_support::faketime_env("+0 x" + std::to_string(options.faster));
-    }
+    // libfaketime speeds up the clock and poll's time-outs alike.
+    o.env = testing_support::faster_clock_env(options.faster);
     o.stdin_pipe = false;
     process_ = std::make_unique<Process>(o);
     if (!process_->wait_for_out("ready\n", 10000)) {
