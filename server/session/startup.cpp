@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "common/console.h"
@@ -12,10 +13,12 @@
 #include "common/numbers.h"
 #include "common/soladef.h"
 #include "common/texts.h"
+#include "platform/clock.h"
 #include "platform/dir_lock.h"
 #include "platform/files.h"
 #include "platform/stop_signals.h"
 #include "server/core/config.h"
+#include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
 #include "server/core/status_screen.h"
 #include "server/forwarding/fwd_num.h"
@@ -116,6 +119,10 @@ int SOLAMAIN(int argc, const char* const* argv) {
         std::fprintf(stderr, "sola: %s\n", why.c_str());
         return 1;
     }
+    // Stamps keep two-digit years, read as 1990 to 2089.
+    if (const int year = platform::local_time().year; year > 2089)
+        FILEFAULT("the clock reads " + std::to_string(year) +
+                  ": stamps hold the years 1990 to 2089, later dates compare as the 1990s");
     // 11. The five tasks.
     CREATETASK(CONSOLETASK, 0);
     for (int n = 1; n <= 3; ++n) CREATETASK(PORTTASK, n);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/process.h"
+#include "tests/support/faketime.h"
 
 namespace sola::e2e {
 namespace {
@@ -68,6 +69,27 @@ TEST(Startup, CommentsOnlyConfigMakesTheMessageDirectoriesAndSigtermEndsCleanly)
     EXPECT_EQ(run_until_started(dir, "MSG9", &out), 0);
     EXPECT_EQ(last_line(out), "EXist SOLA....");
     EXPECT_EQ(msg_dirs(dir), kMsgDirs);
+}
+
+TEST(Startup, AClockPastTheTwoDigitYearsIsNamed) {
+    if (testing_support::libfaketime().empty()) GTEST_SKIP() << "libfaketime missing";
+    const struct {
+        const char* clock;
+        bool warned;
+    } cases[] = {{"@2089-12-31 23:59:00", false}, {"@2090-01-01 00:00:10", true}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("CONFIG.BBS", "; a new installation\r\n");
+        dir.write("USER.DAT", std::string(85, '\0'));
+        ProcessOptions o = sola_in(dir);
+        o.env = testing_support::faketime_env(c.clock);
+        Process p(o);
+        for (int i = 0; i < 500 && !dir.is_dir("MSG9") && p.running(); ++i) p.wait(10);
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.wait(10000), 0) << c.clock;
+        const bool warned = p.err().find("stamps hold the years 1990 to 2089") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << c.clock << ": " << p.err();
+    }
 }
 
 TEST(Startup, MessagePathWithAnExistingLowerCaseDirectory) {
