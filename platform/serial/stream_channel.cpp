@@ -22,6 +22,10 @@ namespace {
 // the caller waits (yielding) instead of the buffer growing.
 constexpr std::size_t OUT_LIMIT = 16384;
 constexpr std::size_t READ_CHUNK = 4096;
+// While this much waits unread, the socket is not read: its buffer fills
+// and TCP holds the peer back, so that a device that never pauses costs
+// no more memory than this.
+constexpr std::size_t RX_LIMIT = 4096;
 // A lookup or a connection attempt under way tells of its end through
 // nothing the idle sleep watches: it is looked at again this soon.
 constexpr int PENDING_LOOK_MS = 5;
@@ -144,7 +148,7 @@ void StreamChannel::pump(bool for_data) {
     }
     if (state_ != State::Up) return;
     const auto now = std::chrono::steady_clock::now();
-    if (for_data || now - last_recv_ >= RECV_GAP) {
+    if (rx_.size() < RX_LIMIT && (for_data || now - last_recv_ >= RECV_GAP)) {
         last_recv_ = now;
         receive();
         if (state_ != State::Up) return;

@@ -64,7 +64,7 @@ class StreamChannel : public Channel {
     // Reads what has arrived and writes what is pending; connects first
     // when the time for the next attempt has come. The line tests come many
     // times per byte sent, so without for_data the socket is read at most
-    // once per RECV_GAP.
+    // once per RECV_GAP; and never while a few KiB received wait unread.
     void pump(bool for_data = false);
 
   private:

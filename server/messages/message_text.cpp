@@ -139,6 +139,7 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname, int& 
     bool ctrlz = false;
     bool leading = true;
     bool timedout = false;
+    PACER pace(BYTESPERTURN);
     while (!end && !timedout && LINKON()) {
         std::string line;
         file.room(LINEMAX + 1);
@@ -153,6 +154,7 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname, int& 
             }
             if (w == INPUTWAIT::LINKDOWN) break;
             const char c = READCHAR(true);
+            pace.step();
             if (c == CTRLZ) ctrlz = true;
             if (fwdmode && !ctrlz)
                 file.put(c == CR ? std::string_view("\r\n") : std::string_view(&c, 1));

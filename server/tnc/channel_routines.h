@@ -38,6 +38,10 @@ void CLAIMLINK();
 bool TNCPRESENT();
 bool DSRON();
 
+// Every loop that reads from a channel yields at least this often, so that
+// a device or a partner that never pauses cannot hold up the other ports.
+inline constexpr int BYTESPERTURN = 255;
+
 // The next byte of the running task (on a port only after RSLOC said so).
 char READCHAR(bool show);
 // One byte to the running task's port, unless a filter drops it; waits,

@@ -16,6 +16,9 @@ namespace {
 constexpr std::size_t LINEMAX = 255;  // LINEBUF holds 255 bytes
 constexpr std::int32_t TICKWRAP = 30000;
 constexpr int BYTESPERYIELD = 64;
+// No TNC answers a command at such length: a device that keeps talking
+// beyond it is read on at the next look, so that the port task goes on.
+constexpr std::size_t MAXTNCSAY = 16384;
 
 // A fast line (a network channel, a TNC with room in its buffer) takes each
 // byte at once, so SENDCHAR never waits and so never yields: without a
@@ -154,7 +157,10 @@ std::string TAKEKEPTCONNECT() {
 bool READTNCOUTPUT(bool show) {
     const int cn = CN;
     bool reported = false;
-    while (RSLOC()) {
+    PACER pace(BYTESPERTURN);
+    for (std::size_t n = 0; n < MAXTNCSAY && RSLOC(); ++n) {
+        pace.step();
+        if (!RSLOC()) break;
         if (add_line_byte(LINEBUF[cn], READCHAR(show))) {
             reported = reported || ISCONNECTREPORT(LINEBUF[cn].view());
             KEEPCONNECTREPORT(LINEBUF[cn].view());

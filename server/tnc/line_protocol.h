@@ -34,7 +34,8 @@ bool ISCONNECTREPORT(std::string_view line);
 void KEEPCONNECTREPORT(std::string_view line);
 // The kept report, or empty; it is no longer kept afterwards.
 std::string TAKEKEPTCONNECT();
-// Reads every byte the TNC has sent so far (shown when `show` is set), in
+// Reads every byte the TNC has sent so far, up to a bound that no TNC's
+// answer comes near (shown when `show` is set), yielding as it goes, in
 // lines as READLINE assembles them: a connect report is kept, every other
 // line is dropped, and a line not yet ended waits in LINEBUF only when it
 // may be the start of a report (a prompt would stick to the next line).

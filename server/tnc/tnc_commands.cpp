@@ -145,9 +145,13 @@ void TRANSMODE() {
     // What comes before it is the TNC's own talk, among it the report of a
     // station that called meanwhile ("*** connect request: ..."), whose ':'
     // is no prompt: the rest of it would reach the session as the caller's.
+    // Only the end of what it said matters, however long the TNC talks.
     std::string said;
+    PACER pace(BYTESPERTURN);
     do {
         said += READCHAR(false);
+        if (said.size() > std::size_t{BYTESPERTURN}) said.erase(0, said.size() - 4);
+        pace.step();
     } while (RSLOC() && !said.ends_with("cmd:"));
     // A caller who has hung up meanwhile leaves the TNC in command mode,
     // where it hears the next one; "T" now would make it transparent

@@ -108,8 +108,9 @@ void BbsFixture::prepare() {
 
 void BbsFixture::start() {
     prepare();
-    server_ = std::make_unique<Process>(
-        server_options(dir_.path(), options_.faster, options_.date, true));
+    ProcessOptions o = server_options(dir_.path(), options_.faster, options_.date, true);
+    o.env.insert(o.env.end(), options_.server_env.begin(), options_.server_env.end());
+    server_ = std::make_unique<Process>(o);
     for (int p = 1; p <= options_.ports; ++p) {
         for (int waited = 0; !tnc_wait(p, "CONOK ON\r", 250); waited += 250) {
             if (!server_->running() || waited > START_MS) {

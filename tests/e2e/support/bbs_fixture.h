@@ -37,6 +37,8 @@ struct BbsOptions {
     // received a text from the server.
     std::vector<std::string> devices;
     std::function<bool(int port, std::string_view text, int timeout_ms)> tnc_wait;
+    // More environment for the running server ("NAME=value").
+    std::vector<std::string> server_env;
 };
 
 // The TNC names of BBSs sharing one tncsim: each call with ports TNCs.

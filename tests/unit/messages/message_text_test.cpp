@@ -61,6 +61,25 @@ TEST_F(MessageText, CallersTextUpToTheEndLine) {
     EXPECT_TRUE(r.DUSE);
 }
 
+// A long text that arrives at once must not hold up the other tasks until
+// its end, from a caller or a partner alike.
+TEST_F(MessageText, LongTextLetsOthersRun) {
+    for (const bool fwdmode : {false, true}) {
+        PortHarness h;
+        connect(h);
+        FWDRECV[1] = fwdmode;
+        std::string text;
+        for (int i = 0; i < 100; ++i) text += std::string(99, 'a') + "\r";
+        h.tnc().inject(text + (fwdmode ? "\x1a\r" : "/EX\r"));
+        DIRFILE r = record();
+        bool posted = false;
+        int diskerr = 0;
+        h.run([&] { posted = GETMAILTEXT(r, fwdmode, path("MSG2/TEMP1"), diskerr); });
+        EXPECT_TRUE(posted) << fwdmode;
+        EXPECT_GE(h.cycles, 10000 / BYTESPERTURN) << fwdmode << ": the others waited to its end";
+    }
+}
+
 TEST_F(MessageText, PartnersTextUpToCtrlZ) {
     PortHarness h;
     connect(h);

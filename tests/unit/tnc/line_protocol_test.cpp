@@ -186,6 +186,17 @@ TEST(SendLine, LongTextOnAFastLineLetsOthersRun) {
     EXPECT_LT(sent_when_seen, text.size()) << "the others ran only after the whole text";
 }
 
+// A TNC (or what stands for one) that talks without end must not hold up
+// the other tasks while its output is read, nor keep the port task reading
+// it for ever.
+TEST(ReadTncOutput, LongOutputLetsOthersRunAndEnds) {
+    PortHarness h;
+    h.tnc().inject(std::string(100000, 'x'));
+    h.run([] { READTNCOUTPUT(false); });
+    EXPECT_GE(h.cycles, 16000 / BYTESPERTURN) << "the others ran only after all of it";
+    EXPECT_GT(h.tnc().waiting(), 0u) << "a bounded read leaves the rest for later";
+}
+
 TEST(SendLine, ConsoleWritesTheSessionBank) {
     PortHarness h;
     CN = 0;
