@@ -28,6 +28,7 @@ void INITSOLADEF() {
     for (auto& b : BOARDNAME) b.clear();
     HOZONKIKAN.fill(0);
     for (auto& d : DEVICE) d.clear();
+    NOPAUSE.fill(false);
     UTCOFFSETSET = false;
     UTCOFFSETMIN = 0;
 

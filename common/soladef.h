@@ -86,6 +86,9 @@ inline std::array<std::uint8_t, 26> HOZONKIKAN{};
 // Host settings: the channel of each radio port (DEVICE1..3, empty: none)
 // and the UTC offset for routing lines (UTCOFFSET, in minutes).
 inline PerPort<std::string> DEVICE;
+// The port's link has flow control of its own (NOPAUSE1..3): the batch
+// exchange leaves out the pauses that spare a TNC's small buffers.
+inline PerPort<bool> NOPAUSE{};
 inline bool UTCOFFSETSET = false;
 inline int UTCOFFSETMIN = 0;
 // Kilobytes of the data drive that postings leave free (DISKRESERVE), so

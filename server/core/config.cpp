@@ -29,6 +29,11 @@ bool first_is(std::string_view v, char upper) {
     return !v.empty() && UPPERCASE(v.substr(0, 1))[0] == upper;
 }
 
+// "ON", or anything beginning with Y.
+bool yes_or_on(std::string_view v) {
+    return UPPERCASE(v) == "ON" || first_is(v, 'Y');
+}
+
 std::string_view trim_right(std::string_view v) {
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
     return v;
@@ -81,6 +86,7 @@ void SETUPDEFAULTS() {
         KINDOFTNC[p] = 1;
         GCALL[p].clear();
         DEVICE[p].clear();
+        NOPAUSE[p] = false;
     }
     TIMEOUTMIN = 2;
     TNCECHO = false;
@@ -147,7 +153,7 @@ void SETUPLINE(std::string_view line) {
     } else if (key == "MORE") {
         MORE = first_is(value, 'Y');
     } else if (key == "TNCECHO") {
-        TNCECHO = UPPERCASE(value) == "ON" || first_is(value, 'Y');
+        TNCECHO = yes_or_on(value);
     } else if (int p = port_of(key, "TNC")) {
         KINDOFTNC[p] = static_cast<std::uint8_t>(number16(value) & 0xFF);
     } else if (int f = port_of(key, "FTIME")) {
@@ -156,6 +162,8 @@ void SETUPLINE(std::string_view line) {
         GCALL[g] = std::string(value) + " ";
     } else if (int d = port_of(key, "DEVICE")) {
         DEVICE[d] = std::string(trim_right(value));
+    } else if (int n = port_of(key, "NOPAUSE")) {
+        NOPAUSE[n] = yes_or_on(trim_right(value));
     } else if (key == "UTCOFFSET") {
         int minutes = 0;
         if (utc_offset(trim_right(value), minutes)) {

@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/fwd_hangup.h"
+#include "server/forwarding/fwd_pause.h"
 #include "server/forwarding/proposal_line.h"
 #include "server/forwarding/routing_line.h"
 #include "server/messages/message_index.h"
@@ -117,13 +118,13 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
         } else if (verdicts[i] == ANSWER::REFUSED) {
             sent.NUMBER[i] = slot.MAILNUMBER;
         } else {
-            WAITTENTHS(5);
+            FWDPAUSE(5);
             DIRFILE r;
             if (!READDIR(slot.MAILNUMBER, r)) r = slot;
             sent.FLAG[i] = true;
             SENDLINE(keptsubject(r.SUBJECT));
             SENDLINE(MAKERLINE(r));
-            WAITTENTHS(2);
+            FWDPAUSE(2);
             SENDBATCHTEXT(r.FILEPATH);
             // A link lost in the text has been logged out: the end bytes
             // would reach the TNC's command interpreter.
@@ -131,7 +132,7 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
                 SENDCHAR('\x1a', false);
                 SENDCHAR('\r', false);
             }
-            WAITTENTHS(5);
+            FWDPAUSE(5);
             if (LINKON())
                 sent.NUMBER[i] = r.MAILNUMBER;
             else

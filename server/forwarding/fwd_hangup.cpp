@@ -1,15 +1,16 @@
-// FWDHANGUP: the pause, then the ordinary logout of the port.
+// FWDHANGUP: the pause (none on a NOPAUSE port), then the ordinary logout
+// of the port.
 #include "server/forwarding/fwd_hangup.h"
 
 #include "common/soladef.h"
-#include "server/core/scheduler.h"
+#include "server/forwarding/fwd_pause.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/logout.h"
 
 namespace sola {
 
 void FWDHANGUP() {
-    WAITTENTHS(10);
+    FWDPAUSE(10);
     LOGOUT();
 }
 

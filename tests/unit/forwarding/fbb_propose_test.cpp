@@ -2,12 +2,14 @@
 // proposal lines and "F>", the texts of the accepted messages, the record
 // of what went out, the lines that end the exchange, an answer that never
 // comes, a link lost in a text, and the subjects and text lines in the form
-// a partner BBS keeps.
+// a partner BBS keeps; and the pauses for a TNC's buffers, left out where
+// the link has flow control of its own.
 #include "server/forwarding/fbb_propose.h"
 
 #include <gtest/gtest.h>
 
 #include "forwarding/batch_port.h"
+#include "platform/clock.h"
 #include "server/forwarding/routing_line.h"
 
 namespace sola {
@@ -170,6 +172,43 @@ TEST_F(FbbPropose, ALinkLostInATextEndsTheBlockThoughTheNextCallerIsOn) {
     EXPECT_EQ(port_->sent.find("subject 6"), std::string::npos) << port_->sent;
     EXPECT_EQ(sent.NUMBER[0], "0");
     EXPECT_FALSE(sent.FLAG[1]);
+}
+
+// Half a second before each text, a fifth after its routing line, half a
+// second after it, and a second before the hang-up, counted in the
+// scheduler's ticks: with a tick rate that makes any one of them longer
+// than the bench lets a task run, a NOPAUSE port still finishes; without
+// NOPAUSE the turns take at least their sum.
+TEST_F(FbbPropose, PausesForTheTncOnlyWhereTheLinkHasNoFlowControl) {
+    const struct {
+        bool nopause;
+        std::int16_t ticks_per_second;
+    } cases[] = {{false, 20}, {true, 32767}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nopause ? "NOPAUSE" : "radio port");
+        TearDown();
+        SetUp();
+        NOPAUSE[1] = c.nopause;
+        SECCNT = c.ticks_per_second;
+        // A logout without the TNC's own guard times, which stay.
+        KINDOFTNC[1] = KIND_DIRECT_LINE;
+        store("11", 'B', "ALL", "JPN", "text 11\r\n");
+        store("12", 'B', "ALL", "JPN", "text 12\r\n");
+        port_->reply("F>\r", "FS ++\r");
+        const std::int64_t started = platform::steady_ms();
+        port_->run([&] {
+            bool weDone = false;
+            FBBSENT sent;
+            NUMSTR start = "0";
+            FBBPROPOSE(partner_, start, false, weDone, sent);
+            start = "13";  // nothing left: "FQ" and the hang-up
+            FBBPROPOSE(partner_, start, true, weDone, sent);
+        });
+        const std::int64_t ticks = platform::steady_ms() - started;
+        EXPECT_TRUE(port_->sent.ends_with("text 12\r\x1a\rFQ\r*** DISCONNECTED\r")) << port_->sent;
+        const std::int64_t pauses = (2 * (5 + 2 + 5) + 10) * std::int64_t{SECCNT} / 10;
+        EXPECT_EQ(ticks >= pauses, !c.nopause) << ticks << " ticks";
+    }
 }
 
 }  // namespace
