@@ -101,7 +101,7 @@ TEST(BatchIn, TheAnswerLettersOfOneBlock) {
     bbs.prepare();
     bbs.dir().write("dat/FWD.MB", section("QC1BBS"));
     bbs.dir().write("dat/sola.rej", "B REJBBS\r\n");
-    bbs.dir().write("dat/FWD.BID", "261201 KNOWN_QZ1\r\n");
+    bbs.dir().write("dat/FWD.BID", today_stamp() + " KNOWN_QZ1\r\n");
     bbs.start();
     auto c = partner(bbs, "QC1BBS");
     send_lines(*c, {"FB B QC1XYZ JPN ALL 81_QC1BBS 20",     // taken
@@ -121,7 +121,7 @@ TEST(BatchIn, APostingsIdentifierIsInFlightOnlyWhileItLasts) {
     bbs.prepare();
     // Nothing goes to the partner, so that each exchange ends with its "FQ".
     bbs.dir().write("dat/FWD.MB", section("QC1BBS", "@QC1BBS\r\n"));
-    bbs.dir().write("dat/FWD.BID", "261201 KNOWN_QZ1\r\n");
+    bbs.dir().write("dat/FWD.BID", today_stamp() + " KNOWN_QZ1\r\n");
     bbs.start();
     enum Ending { FILED, DUPLICATE, BROKEN_OFF };
     const struct {

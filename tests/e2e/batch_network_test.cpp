@@ -95,7 +95,7 @@ TEST_F(BatchNet, RefusedBulletinsAreMarkedAsSuch) {
     BbsFixture& a = bbs("QA1BBS", section("QB1BBS", true));
     BbsFixture& b = bbs("QB1BBS", section("QA1BBS"));
     b.dir().write("dat/sola.rej", "B REJBBS\r\n");
-    b.dir().write("dat/FWD.BID", "261201 K1_QA1BBS\r\n");
+    b.dir().write("dat/FWD.BID", today_stamp() + " K1_QA1BBS\r\n");
     a.start();
     b.start();
     bulletin(a, "R1_QA1BBS", "To a refused BBS", "REJBBS");

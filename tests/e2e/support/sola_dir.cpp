@@ -3,6 +3,8 @@
 // FILEPATH 160, KILLFLAG 200, FWDPATH 202, DUSE 277.
 #include "support/sola_dir.h"
 
+#include <ctime>
+
 namespace sola::e2e {
 
 constexpr std::size_t RECORD = 280;
@@ -33,6 +35,15 @@ std::vector<StoredMessage> live_with_bid(const TempDir& dir, const std::string& 
 
 std::string message_file(const TempDir& dir, const std::string& number) {
     return dir.read("msg/MSG" + number.substr(number.size() - 1) + "/" + number);
+}
+
+std::string today_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char out[8];
+    std::strftime(out, sizeof out, "%y%m%d", &local);
+    return out;
 }
 
 }  // namespace sola::e2e

@@ -26,5 +26,8 @@ std::vector<StoredMessage> stored_messages(const TempDir& dir);
 std::vector<StoredMessage> live_with_bid(const TempDir& dir, const std::string& bid);
 // The message file of number: msg/MSGd/number.
 std::string message_file(const TempDir& dir, const std::string& number);
+// Today on the tests' clock as stored stamps have it (YYMMDD): an identifier
+// seeded with it outlives a daily expiry that a test's fast clock may reach.
+std::string today_stamp();
 
 }  // namespace sola::e2e
