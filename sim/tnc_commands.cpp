@@ -2,7 +2,9 @@
 // interpreter: the answers a TNC-2 gives ("XXX was YYY", "?EH", the link
 // state), the connect and disconnect commands, the beacon text and the
 // clock.
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 
 #include "sim/ascii.h"
@@ -37,19 +39,46 @@ bool all_digits(std::string_view s) {
     return true;
 }
 
-// "12" or "$0C"; the shown form is kept as typed (hex in upper case).
-std::optional<std::string> number_value(std::string_view s) {
-    if (s.size() > 1 && s[0] == '$') {
-        if (s.size() > 5) return std::nullopt;
-        for (const char c : s.substr(1)) {
-            if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        }
-        std::string r = upper_ascii(s);
-        if (r.size() == 2) r.insert(1, "0");
-        return r;
+// "12" or "$0C", of any length: the value, saturated far beyond any range.
+std::optional<long> parse_count(std::string_view s) {
+    constexpr long CAP = 1'000'000'000;
+    const bool hex = s.size() > 1 && s[0] == '$';
+    if (hex) s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    long n = 0;
+    for (const char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (hex ? !std::isxdigit(b) : !std::isdigit(b)) return std::nullopt;
+        const long digit = std::isdigit(b) ? b - '0' : std::toupper(b) - 'A' + 10;
+        n = std::min(CAP, n * (hex ? 16 : 10) + digit);
     }
-    if (!all_digits(s) || s.size() > 5) return std::nullopt;
-    return std::to_string(std::stol(std::string(s)));
+    return n;
+}
+
+// A number within the word's range; the shown form keeps the way it was
+// typed (hex in upper case, at least two digits).
+std::optional<std::string> number_value(const WordInfo& w, std::string_view s) {
+    const std::optional<long> n = parse_count(s);
+    if (!n) return std::nullopt;
+    const long v = clamp_to_range(w, *n);
+    if (s[0] != '$') return std::to_string(v);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "$%02lX", v);
+    return std::string(hex);
+}
+
+// "EVERY n" or "AFTER n" (the word may be cut short, "E 5"), n within range.
+std::optional<std::string> period_value(const WordInfo& w, std::string_view s) {
+    const std::size_t blank = s.find(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    const std::string how = upper_ascii(s.substr(0, blank));
+    if (how.empty()) return std::nullopt;
+    const std::optional<long> n = parse_count(trim_left(s.substr(blank + 1)));
+    if (!n) return std::nullopt;
+    const std::string v = std::to_string(clamp_to_range(w, *n));
+    if (std::string_view("EVERY").starts_with(how)) return "EVERY " + v;
+    if (std::string_view("AFTER").starts_with(how)) return "AFTER " + v;
+    return std::nullopt;
 }
 
 std::optional<std::string> bool_value(std::string_view s) {
@@ -209,6 +238,7 @@ void Tnc::execute(std::string_view text, Ms now) {
             break;
         case Word::Bool:
         case Word::Number:
+        case Word::Period:
         case Word::Text:
             do_param(*w, trim_right(args), now);
             break;
@@ -313,7 +343,8 @@ void Tnc::do_param(const WordInfo& w, std::string_view args, Ms now) {
     }
     std::optional<std::string> v;
     if (w.kind == Word::Bool) v = bool_value(args);
-    if (w.kind == Word::Number) v = number_value(args);
+    if (w.kind == Word::Number) v = number_value(w, args);
+    if (w.kind == Word::Period) v = period_value(w, args);
     if (w.kind == Word::Text) {
         v = std::string(args);
         if (name == "CONMODE") {

@@ -23,6 +23,7 @@ enum class Word {
     Mycall,
     Bool,    // a parameter that is ON or OFF
     Number,  // a decimal number, or $hex
+    Period,  // EVERY n or AFTER n, in units of 10 s (BEACON) or 100 ms (PACTIME)
     Text,    // a parameter that keeps its argument as written
 };
 
@@ -31,7 +32,14 @@ struct WordInfo {
     std::size_t shortest;
     Word kind;
     const char* initial;  // the ROM default of a parameter
+    // The TNC-2 range of a number or a period; a value beyond it is taken
+    // as the nearest end, so that no setting can run a timer wild.
+    long lo = 0;
+    long hi = 0;
 };
+
+// n kept within the word's range.
+long clamp_to_range(const WordInfo& w, long n);
 
 // The command word the text (any case) stands for, or nullptr.
 const WordInfo* find_word(std::string_view text);
