@@ -15,8 +15,20 @@ void SessionLines::text(std::string_view bytes) {
             case '\r':
             case '\a':
                 break;
-            default:
+            case '\t':
                 line_ += c;
+                break;
+            default:
+                // A caller's escape sequence would act on the sysop's
+                // terminal or the service log: other control bytes show in
+                // caret form (ESC as "^["). No trail byte of a Shift-JIS
+                // character is below 40h, so none is taken for one.
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    line_ += '^';
+                    line_ += static_cast<char>(c ^ 0x40);
+                } else {
+                    line_ += c;
+                }
         }
     }
 }

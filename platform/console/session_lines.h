@@ -2,7 +2,9 @@
 // form in which the headless console prints the session text, and in which
 // the terminal keeps the last lines to leave on screen after it exits.
 // A backspace takes back one byte; carriage returns and bells are dropped;
-// a line feed or a line end completes the line.
+// a line feed or a line end completes the line; any other control byte but
+// the tab is shown in caret form ("^[" for ESC), so that what a caller
+// sends cannot drive the terminal that shows it.
 #pragma once
 
 #include <functional>

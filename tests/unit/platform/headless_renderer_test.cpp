@@ -50,6 +50,20 @@ TEST(HeadlessRenderer, SessionBankLinesGoOutAsUtf8) {
     EXPECT_EQ(out.drain(), "EXist SOLA....\n\u3042\u3044\n\u2500 unfinished\n");
 }
 
+// A caller's escape sequences (a window title, clearing the screen) must
+// not reach the terminal or the log that shows standard output.
+TEST(HeadlessRenderer, ControlBytesShowInCaretForm) {
+    Pipe in, out;
+    {
+        HeadlessRenderer h(in.r, out.w);
+        h.text(0, "a\x1B]0;owned\a\x1B[2J\x7F\x01\tz");
+        h.line_end(0);
+        h.text(0, "\x83\x5B\x1B[m");  // a two-byte character stays whole
+        h.line_end(0);
+    }
+    EXPECT_EQ(out.drain(), "a^[]0;owned^[[2J^?^A\tz\n\u30BC^[[m\n");
+}
+
 TEST(HeadlessRenderer, KeysUntilEndOfInput) {
     Pipe in, out;
     HeadlessRenderer h(in.r, out.w);
