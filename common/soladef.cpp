@@ -70,6 +70,7 @@ void INITSOLADEF() {
         LINKRELEASED[i] = false;
         KEPTCONNECT[i].clear();
         TRANSSENT[i] = false;
+        TNCABSENT[i] = false;
         const bool port = i > 0;
         CONYESNO[i] = port ? 1 : 0;
         FWDRECV[i] = false;

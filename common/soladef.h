@@ -148,6 +148,9 @@ inline PerPort<STRING255> KEPTCONNECT;
 // "T" went to the TNC since it was last brought to command mode: once the
 // link is gone it may be transparent still, or back in command mode.
 inline PerPort<bool> TRANSSENT{};
+// The port's TNC was found absent, or a byte for it was dropped for want
+// of DSR, since TNCWASABSENT last looked.
+inline PerPort<bool> TNCABSENT{};
 
 // Kinds of device on a port (KINDOFTNC); any value not listed acts as a
 // standard TNC.

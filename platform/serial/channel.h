@@ -38,6 +38,9 @@ class Channel {
     // Whether carrier went off since the last call, even when it is back on
     // by now (one station gone and the next one connected between two looks).
     virtual bool carrier_fell() { return false; }
+    // The same for DSR: the device was off or away for a moment, and what
+    // was sent meanwhile is lost.
+    virtual bool dsr_fell() { return false; }
     // Ready: another byte may be queued. Empty: nothing queued is unsent.
     virtual bool tx_ready() = 0;
     virtual bool tx_empty() = 0;

@@ -30,7 +30,10 @@ class MemoryChannel final : public Channel {
         fell_ = fell_ || (dcd_ && !on);
         changed(dcd_, on);
     }
-    void set_dsr(bool on) { changed(dsr_, on); }
+    void set_dsr(bool on) {
+        dsr_fell_ = dsr_fell_ || (dsr_ && !on);
+        changed(dsr_, on);
+    }
     void set_overrun(bool on) { changed(overrun_, on); }
     void set_exists(bool on) { changed(exists_, on); }
     // Transmitter busy: neither ready nor empty.
@@ -53,6 +56,7 @@ class MemoryChannel final : public Channel {
     bool dcd() override { return dcd_; }
     bool carrier_fell() override { return std::exchange(fell_, false); }
     bool dsr() override { return dsr_; }
+    bool dsr_fell() override { return std::exchange(dsr_fell_, false); }
     bool tx_ready() override { return !busy_ && !held_; }
     bool tx_empty() override { return !busy_ && queued_.empty(); }
     bool overrun() override { return overrun_; }
@@ -73,7 +77,7 @@ class MemoryChannel final : public Channel {
     std::string sent_;
     int baud_ = 0;
     bool flow_ = false;
-    bool cts_ = true, dcd_ = false, dsr_ = true, fell_ = false;
+    bool cts_ = true, dcd_ = false, dsr_ = true, fell_ = false, dsr_fell_ = false;
     bool overrun_ = false, exists_ = true, busy_ = false, held_ = false;
 };
 

@@ -118,9 +118,11 @@ void Rfc2217Channel::handle(const telnet::Event& e) {
                 const std::uint8_t v = e.payload[1];
                 // Off now, or on again with the change bit set: it fell
                 // between the notices.
-                if ((modem_ & cpo::MODEM_CD) != 0 &&
-                    ((v & cpo::MODEM_CD) == 0 || (v & cpo::MODEM_DELTA_CD) != 0))
-                    carrier_fell_ = true;
+                auto fell = [&](std::uint8_t line, std::uint8_t delta) {
+                    return (modem_ & line) != 0 && ((v & line) == 0 || (v & delta) != 0);
+                };
+                carrier_fell_ = carrier_fell_ || fell(cpo::MODEM_CD, cpo::MODEM_DELTA_CD);
+                dsr_fell_ = dsr_fell_ || fell(cpo::MODEM_DSR, cpo::MODEM_DELTA_DSR);
                 modem_ = v;
             }
             break;

@@ -28,6 +28,12 @@ class Rfc2217Channel final : public StreamChannel {
         pump();
         return std::exchange(carrier_fell_, false);
     }
+    // DSR taken as on before the first report counts: a first report of
+    // DSR off means that what was sent until then is lost.
+    bool dsr_fell() override {
+        pump();
+        return std::exchange(dsr_fell_, false);
+    }
     bool tx_ready() override { return StreamChannel::tx_ready() && !suspended_; }
     bool overrun() override { return overrun_; }
     void reset_errors() override { overrun_ = false; }
@@ -58,6 +64,7 @@ class Rfc2217Channel final : public StreamChannel {
     std::vector<telnet::Event> events_;
     std::uint8_t modem_ = UNKNOWN_LINES;
     bool carrier_fell_ = false;
+    bool dsr_fell_ = false;
     bool overrun_ = false;
     bool suspended_ = false;  // the server asked us to stop sending
 };

@@ -27,15 +27,17 @@ std::string port_digit(int cn) {
 }
 
 // Command mode, and for a ready TNC a clean start: an old link dropped, the
-// port's command file sent, "CONOK ON" queued. True when the TNC is ready.
+// port's command file sent, "CONOK ON" queued. True when the TNC was there
+// throughout: a TNC switched on in the middle missed the start's beginning.
 bool START_TNC(int cn) {
-    CLAIMLINK();  // a link left over from before is the port's to end
+    TNCWASABSENT();  // an absence before this start is over
+    CLAIMLINK();     // a link left over from before is the port's to end
     COMMANDMODE();
     if (!TNCPRESENT()) return false;
     if (LINKON()) LOGOUT();
     SENDTNCFILE("PORT" + port_digit(cn));
     CONYESNO[cn] = 1;
-    return true;
+    return !TNCWASABSENT();
 }
 
 // A caller accepted on the previous turn: the plausibility test, then the
@@ -109,7 +111,8 @@ void PORTTASK() {
     for (auto& bid : BIDSTR5[cn]) bid.clear();
     CONN[cn] = false;
     // A network channel connects after the task has started, and a TNC may be
-    // powered on late: the start is repeated whenever the TNC becomes ready.
+    // powered on late or switched off for a while: the start is repeated
+    // whenever the TNC is ready after an absence, however short.
     bool started = START_TNC(cn);
     CHANNELRENEWED();  // the line just set up
     for (;;) {
@@ -120,10 +123,14 @@ void PORTTASK() {
         } else {
             TNCCONNECTED[cn] = TNCPRESENT();
             // A device back after a gap too short to see is a new line too.
-            if (CHANNELRENEWED()) started = false;
+            if (CHANNELRENEWED() || TNCWASABSENT()) started = false;
             if (TNCCONNECTED[cn]) {
-                if (!started && !CLOSEBBS[cn]) started = START_TNC(cn);
-                worked = IDLE_TURN(cn);
+                if (!started && !CLOSEBBS[cn]) {
+                    started = START_TNC(cn);
+                    worked = true;  // one that did not get through is made again at once
+                }
+                // Until then the TNC is not set up to take callers.
+                if (started || CLOSEBBS[cn]) worked = IDLE_TURN(cn) || worked;
             } else {
                 CLOSEBBS[cn] = SHUTDOWNFLG;  // without a TNC there is nothing to close
                 started = false;

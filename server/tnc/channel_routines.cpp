@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "common/console.h"
 #include "common/soladef.h"
@@ -151,7 +152,16 @@ bool LINKON() {
 bool TNCPRESENT() {
     if (KINDOFTNC[CN] == KIND_ALWAYS_PRESENT) return true;
     const std::uint8_t stat = GETSTAT();
-    return stat != NO_CHANNEL && (stat & STAT_DSR) != 0;
+    const bool present = stat != NO_CHANNEL && (stat & STAT_DSR) != 0;
+    if (!present) TNCABSENT[CN] = true;
+    return present;
+}
+
+bool TNCWASABSENT() {
+    if (KINDOFTNC[CN] == KIND_ALWAYS_PRESENT) return false;
+    platform::Channel* ch = LIVECHANNEL();
+    const bool fell = ch != nullptr && ch->dsr_fell();
+    return std::exchange(TNCABSENT[CN], false) || fell;
 }
 
 bool DSRON() {

@@ -37,6 +37,10 @@ void RELEASELINK();
 void CLAIMLINK();
 bool TNCPRESENT();
 bool DSRON();
+// True once after the port's TNC was absent at some moment since the last
+// call: found absent, or gone and back between two looks. Whatever was
+// sent to it meanwhile, its start included, is lost.
+bool TNCWASABSENT();
 
 // Every loop that reads from a channel yields at least this often, so that
 // a device or a partner that never pauses cannot hold up the other ports.

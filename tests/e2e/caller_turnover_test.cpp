@@ -1,7 +1,8 @@
 // Stations that come and go at awkward moments: the next caller right after
 // a logout or a forwarding exchange is greeted, a caller who hangs up before
 // the session has begun leaves the TNC in command mode for the next one,
-// and a tty that goes away and comes back is used again without a restart.
+// a tty that goes away and comes back is used again without a restart, and
+// a TNC switched on late or switched off for a while gets the port's start.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -196,6 +197,47 @@ TEST(CallerTurnover, ATtyThatComesBackGetsThePortsStartAgain) {
                       "CONOK ON\r"))
         << tty->got();
     EXPECT_TRUE(bbs.server().running());
+}
+
+// The port's start as the TNC hears it once it is on.
+const std::string PORT_START =
+    "MONITOR OFF\r\x03"
+    "CONOK ON\r";
+
+// While the TNC is off the server's bytes are lost; the port must send its
+// start again once the TNC is on, even when it came on while the port was
+// still busy with a start that went nowhere.
+TEST(CallerTurnover, ATncSwitchedOnAfterTheStartGetsThePortsStart) {
+    for (const int delay : {500, 2000, 5000}) {
+        SCOPED_TRACE("switched on after " + std::to_string(delay) + " ms");
+        BbsFixture bbs({.faster = FASTER});
+        bbs.dir().write("tnc/PORT1.tnc", "MONITOR OFF\n");
+        bbs.prepare();
+        const std::string tnc = bbs.tnc_call(1);
+        ASSERT_EQ(bbs.control("FAULT " + tnc + " POWER OFF"), "OK");
+        bbs.launch();
+        server_pause(delay);
+        ASSERT_EQ(bbs.control("CLEAR " + tnc), "OK");
+        ASSERT_EQ(bbs.control("FAULT " + tnc + " POWER ON"), "OK");
+        EXPECT_TRUE(bbs.tnc_wait(1, PORT_START, 20000)) << bbs.tnc_received(1);
+        auto caller = bbs.call("QA1ABC");
+        EXPECT_TRUE(greeted(*caller)) << caller->link().received();
+    }
+}
+
+TEST(CallerTurnover, ATncSwitchedOffForAWhileGetsThePortsStartAgain) {
+    BbsFixture bbs({.faster = FASTER});
+    bbs.dir().write("tnc/PORT1.tnc", "MONITOR OFF\n");
+    bbs.start();
+    const std::string tnc = bbs.tnc_call(1);
+    for (const int off : {100, 1000}) {
+        SCOPED_TRACE("off for " + std::to_string(off) + " ms");
+        ASSERT_EQ(bbs.control("FAULT " + tnc + " POWER OFF"), "OK");
+        server_pause(off);
+        ASSERT_EQ(bbs.control("CLEAR " + tnc), "OK");
+        ASSERT_EQ(bbs.control("FAULT " + tnc + " POWER ON"), "OK");
+        EXPECT_TRUE(bbs.tnc_wait(1, PORT_START, 20000)) << bbs.tnc_received(1);
+    }
 }
 
 }  // namespace

@@ -106,11 +106,15 @@ void BbsFixture::prepare() {
     if (!dir_.exists("dat/USER.DAT")) throw std::runtime_error("the first start made no USER.DAT");
 }
 
-void BbsFixture::start() {
+void BbsFixture::launch() {
     prepare();
     ProcessOptions o = server_options(dir_.path(), options_.faster, options_.date, true);
     o.env.insert(o.env.end(), options_.server_env.begin(), options_.server_env.end());
     server_ = std::make_unique<Process>(o);
+}
+
+void BbsFixture::start() {
+    launch();
     for (int p = 1; p <= options_.ports; ++p) {
         for (int waited = 0; !tnc_wait(p, "CONOK ON\r", 250); waited += 250) {
             if (!server_->running() || waited > START_MS) {

@@ -60,6 +60,8 @@ class BbsFixture {
     void prepare();
     // Starts the server and waits until every port has sent its TNC "CONOK ON".
     void start();
+    // Starts the server without waiting for its ports.
+    void launch();
     // Ends the server with SIGTERM; its exit code.
     int stop();
 

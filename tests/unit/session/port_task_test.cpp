@@ -1,6 +1,7 @@
 // The port task's life without a caller: the TNC set up when it becomes
-// ready (a network channel connects after the task has started), and the
-// orderly shutdown, after which the port reads nothing more.
+// ready (a network channel connects after the task has started) and again
+// after any absence, and the orderly shutdown, after which the port reads
+// nothing more.
 #include "server/session/port_task.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,42 @@ TEST_F(PortTask, TncThatBecomesReadyLaterIsSetUpThen) {
               "ECHO OFF\r\x03"
               "CONOK ON\r");
     EXPECT_TRUE(TNCCONNECTED[1]);
+}
+
+// Switched off in the middle of its start, or off and on again between two
+// looks of the idle port: what it missed is sent again.
+TEST_F(PortTask, TncAbsentForAMomentGetsTheStartAgain) {
+    const std::string start =
+        "\x03"
+        "ECHO OFF\r\x03"
+        "MONITOR OFF\r\x03"
+        "CONOK ON\r";
+    for (const bool during_start : {true, false}) {
+        SCOPED_TRACE(during_start ? "during the start" : "while idle");
+        PortHarness h;
+        write("PORT1.tnc", "ECHO OFF\nMONITOR OFF\n");
+        long off_at = -1;
+        if (during_start) {
+            h.on_sent("ECHO OFF\r", [&] {
+                h.tnc().set_dsr(false);
+                off_at = h.cycles;
+            });
+        } else {
+            h.on_sent("CONOK ON\r", [&h] {
+                h.tnc().set_dsr(false);
+                h.tnc().set_dsr(true);
+            });
+        }
+        // Until the start has gone out a second time.
+        h.run([] { PORTTASK(); },
+              [&] {
+                  if (off_at >= 0 && h.cycles == off_at + 5) h.tnc().set_dsr(true);
+                  return h.sent.find("ECHO OFF", h.sent.find("ECHO OFF") + 1) !=
+                             std::string::npos &&
+                         h.sent.ends_with("CONOK ON\r");
+              });
+        EXPECT_TRUE(h.sent.ends_with(start)) << h.sent;
+    }
 }
 
 TEST_F(PortTask, ShutdownSendsEndOnceAndStopsReading) {

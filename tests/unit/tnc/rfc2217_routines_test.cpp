@@ -127,6 +127,24 @@ TEST_F(Rfc2217Routines, ModemStateReachesTheLineTests) {
     EXPECT_TRUE(eventually([] { return (GETSTAT() & 0x10) != 0; }));
 }
 
+// Whatever went to a TNC that was off is lost, so an absence between two
+// looks must still be seen; before its first report the TNC counts as there.
+TEST_F(Rfc2217Routines, AnAbsenceBetweenTwoLooksIsSeen) {
+    constexpr std::uint8_t DSR = tn::cpo::MODEM_DSR, CTS = tn::cpo::MODEM_CTS;
+    server.send(modem_notice(CTS));
+    EXPECT_TRUE(eventually([] { return TNCWASABSENT(); }));
+    server.send(modem_notice(DSR | CTS));
+    EXPECT_TRUE(eventually([] { return (GETSTAT() & STAT_DSR) != 0; }));  // not latched
+    EXPECT_FALSE(TNCWASABSENT());
+    for (const bool two_notices : {true, false}) {
+        server.send(two_notices ? modem_notice(CTS) + modem_notice(DSR | CTS)
+                                : modem_notice(DSR | CTS | tn::cpo::MODEM_DELTA_DSR));
+        EXPECT_TRUE(eventually([] { return TNCWASABSENT(); })) << two_notices;
+        EXPECT_TRUE(TNCPRESENT());
+        EXPECT_FALSE(TNCWASABSENT());
+    }
+}
+
 TEST_F(Rfc2217Routines, DataCrossesWithFFDoubled) {
     server.send(modem_notice(tn::cpo::MODEM_DSR | tn::cpo::MODEM_CTS));
     ASSERT_TRUE(eventually([] { return TNCPRESENT() && CTSON(); }));
