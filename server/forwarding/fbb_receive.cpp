@@ -24,6 +24,7 @@
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
 #include "server/messages/message_text.h"
+#include "server/messages/unfiled_numbers.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/line_protocol.h"
 #include "server/tnc/logout.h"
@@ -52,7 +53,7 @@ void markblock(const FWDPARTNER& partner, const FBBSENT& sent) {
         if (sent.NUMBER[k] == "0") continue;
         DIRFILE r;
         if (!READDIR(sent.NUMBER[k], r)) continue;
-        if (r.SETBOARD != 'P') PUTFWDNUM(partner, handledupto(sent, sent.NUMBER[k]));
+        if (r.SETBOARD != 'P') MOVEFWDNUM(partner, handledupto(sent, sent.NUMBER[k]));
         if (sent.FLAG[k]) {
             // Private mail that only passed through here is done with.
             r.KILLFLAG = r.KILLFLAG || (r.SETBOARD == 'P' && r.FROMCALL != BBS_CALL.view() &&
@@ -137,10 +138,11 @@ void FBBRECEIVE(const FWDPARTNER& partner, bool& theyDone, const FBBSENT& sent) 
         const std::string letters = answer(proposals, i);
         SENDLINE("FS " + letters);
 
+        NUMBERHOLD hold;  // until the block is filed
         for (std::size_t k = 0; k < i && PARTNERLINKED(); ++k) {
             if (letters[k] != '+') continue;
             DIRFILE& r = proposals[k];
-            r.MAILNUMBER = TAKENUMBER();
+            r.MAILNUMBER = hold.take();
             r.RDATE = TODAYSTR();
             r.RTIME = NOWSTR();
             r.SMARK1 = 0;

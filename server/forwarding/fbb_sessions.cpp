@@ -9,12 +9,14 @@
 #include "server/forwarding/fbb_receive.h"
 #include "server/forwarding/fwd_hangup.h"
 #include "server/forwarding/fwd_num.h"
+#include "server/messages/unfiled_numbers.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/logout.h"
 
 namespace sola {
 
 void FBBOUT(const FWDPARTNER& partner, NUMSTR start) {
+    const FILINGWATCH watch;
     WAITTENTHS(1);
     bool theyDone = false;
     bool weDone = false;
@@ -40,6 +42,7 @@ bool findpartner(FWDPARTNER& partner) {
 }  // namespace
 
 void FBBIN() {
+    const FILINGWATCH watch;
     WAITTENTHS(1);
     bool theyDone = false;
     bool weDone = false;

@@ -16,6 +16,7 @@
 #include "server/forwarding/fwd_dialogue.h"
 #include "server/forwarding/fwd_partner.h"
 #include "server/forwarding/fwd_search.h"
+#include "server/messages/unfiled_numbers.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/logout.h"
 #include "server/tnc/tnc_command_file.h"
@@ -80,6 +81,9 @@ void FWDOUT(int port) {
         SENDTNCFILE(partner.PARTNERCALL);
         CRTOUT("FWD > " + partner.PARTNERCALL, WHITE);
         mark(TEXT(T::FWDOUT_SEARCHING), WHITE);
+        // From the search to the end of the exchange, which starts where
+        // the search found something.
+        const FILINGWATCH watch;
         NUMSTR first, second;
         if (INFWDTIME(partner) && FWDSCAN(partner, first, second)) {
             CRTOUTLN(TEXT(T::FWDOUT_STARTING), GREEN);

@@ -139,7 +139,7 @@ void SENDBYSB(const FWDPARTNER& partner, std::string_view privstart, std::string
                 // Private mail that passed through is not kept twice.
                 if (record.FROMCALL != BBS_CALL.view() && !dollar) record.KILLFLAG = true;
             } else {
-                PUTFWDNUM(partner, cur);
+                MOVEFWDNUM(partner, cur);
             }
             WRITEDIR(record, cur);
         }

@@ -13,6 +13,7 @@
 #include "common/texts.h"
 #include "platform/files.h"
 #include "server/core/file_faults.h"
+#include "server/messages/unfiled_numbers.h"
 #include "server/tnc/line_protocol.h"
 
 namespace sola {
@@ -103,6 +104,14 @@ bool PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
     if (err != 0) WRITEFAULT(path, err);
     errno = err;
     return err == 0;
+}
+
+bool MOVEFWDNUM(const FWDPARTNER& partner, std::string_view num) {
+    const std::int32_t unfiled = LOWESTUNFILED();
+    std::int32_t n = 0;
+    if (unfiled > 0 && parse_decimal(num, n) && n >= unfiled)
+        return PUTFWDNUM(partner, std::to_string(unfiled - 1));
+    return PUTFWDNUM(partner, num);
 }
 
 void FWDNUMCMD(std::string_view text) {

@@ -24,6 +24,11 @@ NUMSTR GETFWDNUM(const FWDPARTNER& partner);
 // False, with errno set and the console told, when the write failed: the
 // partner keeps its old number, and its messages are offered again.
 bool PUTFWDNUM(const FWDPARTNER& partner, std::string_view num);
+// How the searches and the sessions move the partner's number: to num, but
+// only up to just below a number that may still be filed after the search
+// that led here passed it (LOWESTUNFILED), so that nothing filed late is
+// left below the partner's number.
+bool MOVEFWDNUM(const FWDPARTNER& partner, std::string_view num);
 // The console's Y command; text is what follows the letter Y.
 void FWDNUMCMD(std::string_view text);
 

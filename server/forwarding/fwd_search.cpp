@@ -13,6 +13,7 @@
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
 #include "server/messages/record_runs.h"
+#include "server/messages/unfiled_numbers.h"
 
 namespace sola {
 namespace {
@@ -25,6 +26,7 @@ std::int32_t value(std::string_view number) {
 }  // namespace
 
 bool FWDSCAN(const FWDPARTNER& partner, NUMSTR& first, NUMSTR& second) {
+    const FILINGWATCH watch;
     const std::int32_t low = value(SETNUMBER(GETFWDNUM(partner)));
     NUMSTR pend = SETNUMBER(HIGHNUMBER());
     bool found = false;
@@ -48,11 +50,12 @@ bool FWDSCAN(const FWDPARTNER& partner, NUMSTR& first, NUMSTR& second) {
     });
     first = pend;
     second = pend;
-    PUTFWDNUM(partner, DECNUMBER(pend));
+    MOVEFWDNUM(partner, DECNUMBER(pend));
     return (found || INLIST("@FWD", partner.ATLIST)) && !SHUTDOWNFLG;
 }
 
 bool FWDNEXT(const FWDPARTNER& partner, NUMSTR& privstart, NUMSTR& bullstart) {
+    const FILINGWATCH watch;
     NUMSTR n = SETNUMBER(GETFWDNUM(partner));
     privstart = n;
     bullstart = n;
@@ -79,7 +82,7 @@ bool FWDNEXT(const FWDPARTNER& partner, NUMSTR& privstart, NUMSTR& bullstart) {
                                    }) &&
                       !SHUTDOWNFLG;
     if (past) {
-        PUTFWDNUM(partner, high);
+        MOVEFWDNUM(partner, high);
         privstart = high;
         bullstart = high;
     }

@@ -9,12 +9,14 @@
 #include "server/forwarding/fwd_num.h"
 #include "server/forwarding/fwd_partner.h"
 #include "server/forwarding/fwd_search.h"
+#include "server/messages/unfiled_numbers.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/logout.h"
 
 namespace sola {
 
 void FWDREQUEST(int port) {
+    const FILINGWATCH watch;
     FWDSTART[port] = true;
     bool found = false;
     bool notfound = false;
@@ -30,7 +32,7 @@ void FWDREQUEST(int port) {
                 SENDBYSB(partner, privstart, bullstart);
                 WAITTENTHS(1);
             } else {
-                PUTFWDNUM(partner, bullstart);
+                MOVEFWDNUM(partner, bullstart);
             }
         }
     } while (!notfound && !found);

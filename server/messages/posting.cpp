@@ -25,6 +25,7 @@
 #include "server/messages/message_number.h"
 #include "server/messages/message_text.h"
 #include "server/messages/send_line.h"
+#include "server/messages/unfiled_numbers.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/line_protocol.h"
 #include "server/tnc/logout.h"
@@ -110,7 +111,8 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
         SENDLINE(SYNTAXERROR);
         return;
     }
-    const NUMSTR number = TAKENUMBER();
+    NUMBERHOLD hold;  // until the posting is filed or given up
+    const NUMSTR number = hold.take();
     if (number == "-1") {  // every number is held by a stored message
         SENDLINE("NO - Message base full");
         return;

@@ -51,16 +51,24 @@ class PortHarness {
         on_sent(std::move(trigger), [this, bytes] { tnc_->inject(bytes); });
     }
 
+    // The next run also runs body once in another port's task, as that
+    // port would at the same time, and waits for both to return.
+    void beside(int port, std::function<void()> body) {
+        side_port_ = port;
+        side_body_ = std::move(body);
+    }
+
     // Runs body as the port's task until it returns, or, for a body that
     // never returns (a task's entry procedure), until `until` holds after a
     // cycle; fails after 20 s.
     void run(std::function<void()> body, std::function<bool()> until = {}) {
         body_ = std::move(body);
         done_ = false;
+        side_done_ = !side_body_;
         active_port_ = port_;
         for (int n = 0; n < 5; ++n) CREATETASK(&entry, n);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done_ && !(until && until())) {
+        while (!(done_ && side_done_) && !(until && until())) {
             SWITCHTASK();
             ++cycles;
             gather();
@@ -71,6 +79,7 @@ class PortHarness {
         }
         gather();
         DROPTASKS();
+        side_body_ = nullptr;
     }
 
     std::string sent;  // every byte the server sent on the port
@@ -96,6 +105,9 @@ class PortHarness {
         if (CN == active_port_ && !done_) {
             body_();
             done_ = true;
+        } else if (CN == side_port_ && side_body_ && !side_done_) {
+            side_body_();
+            side_done_ = true;
         }
         for (;;) {
             WAITING();
@@ -112,6 +124,9 @@ class PortHarness {
     static inline std::function<void()> body_;
     static inline bool done_ = false;
     static inline int active_port_ = 1;
+    static inline std::function<void()> side_body_;
+    static inline bool side_done_ = true;
+    static inline int side_port_ = 0;
 };
 
 }  // namespace sola::testing
