@@ -25,7 +25,21 @@ LocalTime local_time();
 // Milliseconds since the last whole minute of the time of day (0 to 59999).
 int ms_into_minute();
 
-// The host's present offset from UTC in minutes (east positive: +540 for JST).
-int utc_offset_minutes();
+// A calendar date and time of day, to the minute.
+struct CalendarMinute {
+    int year = 0;  // full year
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+};
+
+// The host zone's offset from UTC in minutes (east positive: +540 for JST)
+// in force at a local time. The hour that the change back to standard time
+// repeats counts as its first pass, in daylight saving time; a time that
+// the change to daylight saving time skips gets the offset from before it.
+int utc_offset_at_local(const CalendarMinute& local);
+// The same, in force at a UTC time.
+int utc_offset_at_utc(const CalendarMinute& utc);
 
 }  // namespace sola::platform

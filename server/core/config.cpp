@@ -10,6 +10,7 @@
 #include "common/case.h"
 #include "common/numbers.h"
 #include "common/soladef.h"
+#include "common/stamps.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
@@ -206,8 +207,29 @@ void MAKEMSGDIRS() {
     }
 }
 
-int UTCOFFSETMINUTES() {
-    return UTCOFFSETSET ? UTCOFFSETMIN : platform::utc_offset_minutes();
+namespace {
+
+bool calendar(std::string_view date, std::string_view time, platform::CalendarMinute& t) {
+    if (date.size() != 6 || time.size() != 4 || !ALLDIGITS(date) || !ALLDIGITS(time)) return false;
+    auto two = [](std::string_view s, std::size_t at) {
+        return (s[at] - '0') * 10 + s[at + 1] - '0';
+    };
+    t = {STAMPYEAR(two(date, 0)), two(date, 2), two(date, 4), two(time, 0), two(time, 2)};
+    return true;
+}
+
+}  // namespace
+
+int UTCOFFSETATLOCAL(std::string_view date, std::string_view time) {
+    platform::CalendarMinute t;
+    if (UTCOFFSETSET) return UTCOFFSETMIN;
+    return calendar(date, time, t) ? platform::utc_offset_at_local(t) : 0;
+}
+
+int UTCOFFSETATUTC(std::string_view date, std::string_view time) {
+    platform::CalendarMinute t;
+    if (UTCOFFSETSET) return UTCOFFSETMIN;
+    return calendar(date, time, t) ? platform::utc_offset_at_utc(t) : 0;
 }
 
 bool BBSSETUP() {

@@ -14,9 +14,14 @@ inline constexpr const char* CONFIGFILE = "CONFIG.BBS";
 // can be neither entered nor made ends the program with the file-error line.
 bool BBSSETUP();
 
-// The offset from UTC for routing lines, in minutes: UTCOFFSET when
-// CONFIG.BBS gives it, else the host's present offset.
-int UTCOFFSETMINUTES();
+// The offset from UTC for routing lines, in minutes, in force at a local
+// date and time (YYMMDD, HHMM): UTCOFFSET when CONFIG.BBS gives it, else
+// the host zone's at that moment, so that a message that came before a
+// change to or from daylight saving time keeps the UTC of its arrival.
+// 0 for a stamp that names no time (its shift fails anyway).
+int UTCOFFSETATLOCAL(std::string_view date, std::string_view time);
+// The same, in force at a UTC date and time.
+int UTCOFFSETATUTC(std::string_view date, std::string_view time);
 
 // The defaults BBSSETUP starts from.
 void SETUPDEFAULTS();

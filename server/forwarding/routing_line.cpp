@@ -30,24 +30,31 @@ void fill(std::string& q, std::string_view mark, std::string_view with) {
 
 }  // namespace
 
+namespace {
+
 // A date or time that is not all digits is given back as it is rather
 // than guessed at.
+void toutc(std::string& date, std::string& time) {
+    SHIFTSTAMP(date, time, -UTCOFFSETATLOCAL(date, time));
+}
+
+}  // namespace
+
 DATESTR UTCDATE(std::string_view date, std::string_view time) {
     std::string d(date), t(time);
-    SHIFTSTAMP(d, t, -UTCOFFSETMINUTES());
+    toutc(d, t);
     return d;
 }
 
-TIMESTR UTCTIME(std::string_view time) {
-    // Any valid day will do: only the time of day is kept.
-    std::string d = "000101", t(time);
-    SHIFTSTAMP(d, t, -UTCOFFSETMINUTES());
+TIMESTR UTCTIME(std::string_view date, std::string_view time) {
+    std::string d(date), t(time);
+    toutc(d, t);
     return t;
 }
 
 std::string MAKERLINE(const DIRFILE& record) {
     std::string line = "R:" + UTCDATE(record.RDATE, record.RTIME).str() + "/" +
-                       UTCTIME(record.RTIME).str() + "Z @:" + BBS_CALL.str() + ".";
+                       UTCTIME(record.RDATE, record.RTIME).str() + "Z @:" + BBS_CALL.str() + ".";
     std::string q = QTH;
     fill(q, "%R", "SOLA");
     fill(q, "%V", VERSION);

@@ -13,9 +13,9 @@ namespace sola {
 
 // The routing line for a message, at most 255 bytes.
 std::string MAKERLINE(const DIRFILE& record);
-// The UTC date and time of a local date and time, with the offset of
-// UTCOFFSETMINUTES().
+// The UTC date and time of a local date and time, with the offset in force
+// then (UTCOFFSETATLOCAL).
 DATESTR UTCDATE(std::string_view date, std::string_view time);
-TIMESTR UTCTIME(std::string_view time);
+TIMESTR UTCTIME(std::string_view date, std::string_view time);
 
 }  // namespace sola

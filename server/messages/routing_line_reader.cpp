@@ -86,7 +86,7 @@ void READRLINE(DIRFILE& record, std::string_view line) {
     std::string date(line.substr(std::min<std::size_t>(2, line.size()), 6));
     std::string time(line.substr(std::min<std::size_t>(9, line.size()), 4));
     if (line.size() > 13 && (line[13] == 'Z' || line[13] == 'z'))
-        SHIFTSTAMP(date, time, UTCOFFSETMINUTES());
+        SHIFTSTAMP(date, time, UTCOFFSETATUTC(date, time));
     record.ODATE = date;
     record.OTIME = time;
 

@@ -142,7 +142,7 @@ TEST(ConfigLines, KeysAndTheirConversions) {
         {"UTCOFFSET bad", {"UTCOFFSET 9"}, [] { return yes(UTCOFFSETSET); }, "no"},
         {"UTCOFFSET wins over the host",
          {"UTCOFFSET -0500"},
-         [] { return num(UTCOFFSETMINUTES()); },
+         [] { return num(UTCOFFSETATLOCAL("280701", "1200")); },
          "-300"},
         {"UTCOFFSET minutes 60", {"UTCOFFSET +0960"}, [] { return yes(UTCOFFSETSET); }, "no"},
     };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/soladef.h"
+#include "tests/unit/support/host_zone.h"
 
 namespace sola {
 namespace {
@@ -52,7 +53,41 @@ TEST_F(RoutingLine, UtcDateAndTime) {
         SCOPED_TRACE(std::to_string(c.offset) + " " + c.date + " " + c.time);
         offset(c.offset);
         EXPECT_EQ(UTCDATE(c.date, c.time), c.utcdate);
-        EXPECT_EQ(UTCTIME(c.time), c.utctime);
+        EXPECT_EQ(UTCTIME(c.date, c.time), c.utctime);
+    }
+}
+
+// Without UTCOFFSET the host's zone counts, with the offset in force when
+// the message arrived, whatever the offset is when it is sent on.
+TEST_F(RoutingLine, TheHostZoneAtTheArrival) {
+    UTCOFFSETSET = false;
+    const struct {
+        const char* name;
+        const char* zone;
+        const char* date;
+        const char* time;
+        const char* utc;
+    } cases[] = {
+        {"winter", "Europe/Berlin", "280316", "1200", "R:280316/1100Z"},
+        {"summer", "Europe/Berlin", "280701", "1200", "R:280701/1000Z"},
+        {"the last minute before summer time", "Europe/Berlin", "280326", "0159", "R:280326/0059Z"},
+        {"an hour the change skips: as winter time", "Europe/Berlin", "280326", "0230",
+         "R:280326/0130Z"},
+        {"the first minute of summer time", "Europe/Berlin", "280326", "0300", "R:280326/0100Z"},
+        {"the repeated hour: its first pass, in summer time", "Europe/Berlin", "281029", "0259",
+         "R:281029/0059Z"},
+        {"the first minute after it", "Europe/Berlin", "281029", "0300", "R:281029/0200Z"},
+        {"into the day before", "Europe/Berlin", "280701", "0130", "R:280630/2330Z"},
+        {"a zone without daylight saving time", "Asia/Tokyo", "280701", "0830", "R:280630/2330Z"},
+        {"a western zone in summer", "America/New_York", "280701", "2100", "R:280702/0100Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::HostZone zone(c.zone);
+        DIRFILE d;
+        d.RDATE = c.date;
+        d.RTIME = c.time;
+        EXPECT_EQ(MAKERLINE(d).substr(0, 14), c.utc);
     }
 }
 

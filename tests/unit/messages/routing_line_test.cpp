@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/soladef.h"
+#include "tests/unit/support/host_zone.h"
 
 namespace sola {
 namespace {
@@ -53,6 +54,31 @@ TEST(RoutingLine, UniversalTimeBecomesLocal) {
         INITSOLADEF();
         UTCOFFSETSET = true;
         UTCOFFSETMIN = c.offset;
+        DIRFILE r;
+        READRLINE(r, c.line);
+        EXPECT_EQ(r.ODATE.str(), c.odate);
+        EXPECT_EQ(r.OTIME.str(), c.otime);
+    }
+}
+
+// Without UTCOFFSET the host's zone counts, with the offset in force at
+// the time the line gives.
+TEST(RoutingLine, UniversalTimeBecomesLocalInTheHostZone) {
+    INITSOLADEF();
+    const testing::HostZone berlin("Europe/Berlin");
+    const struct {
+        const char* line;
+        const char* odate;
+        const char* otime;
+    } cases[] = {
+        {"R:280316/1100Z @:QB2XYZ", "280316", "1200"},
+        {"R:280701/1000Z @:QB2XYZ", "280701", "1200"},
+        {"R:281029/0059Z @:QB2XYZ", "281029", "0259"},  // summer time
+        {"R:281029/0159Z @:QB2XYZ", "281029", "0259"},  // the same hour again, in winter time
+        {"R:280630/2330Z @:QB2XYZ", "280701", "0130"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
         DIRFILE r;
         READRLINE(r, c.line);
         EXPECT_EQ(r.ODATE.str(), c.odate);
