@@ -1,14 +1,19 @@
-// The BBS on real software modems at 1200 bit/s: two Direwolf instances
-// linked by the audio relay, on a clock twenty times as fast, with the time
-// counted on that clock. Figures: how long a caller's connect takes; the
-// payload bytes per second of a 4 KiB message posted and read through the
-// TNC-2 bridge, against the 150 bytes a second the line carries and against
-// two of Direwolf's own AGW applications sending the same 4 KiB; and the
-// link efficiency of a batch forwarding run of five 2 KiB bulletins
+// The BBS on real software modems at 1200 bit/s: Direwolf instances linked
+// by the audio relay, in real time unless --faster N puts everything on a
+// clock N times as fast (the times are counted on that clock). Figures: how
+// long a caller's connect takes; how long a one-line command waits for the
+// first byte of its reply; the payload bytes per second of a 4 KiB message
+// posted and read through the TNC-2 bridge, side by side with two of
+// Direwolf's own AGW applications sending the same 4 KiB on the same air;
+// and the link efficiency of a batch forwarding run of ten 2 KiB bulletins
 // between two BBSs, each behind its own modem.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/bbs_network.h"
 #include "support/direwolf_air.h"
@@ -19,18 +24,20 @@ using namespace sola::e2e;
 
 namespace {
 
-constexpr int FASTER = 20;
-constexpr int WAIT_MS = 120000;
 constexpr double LINE_BYTES_PER_SECOND = 150;  // 1200 bit/s
 constexpr std::size_t MESSAGE_BYTES = 4096;
-constexpr int BULLETINS = 5;
+constexpr int BULLETINS = 10;
 constexpr std::size_t BULLETIN_BYTES = 2048;
+constexpr int REPLIES = 5;
+
+int g_faster = 1;
+int g_wait_ms = 600000;
 
 using Clock = std::chrono::steady_clock;
 
 // Seconds on the modems' clock since `start`.
 double since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count() * FASTER;
+    return std::chrono::duration<double>(Clock::now() - start).count() * g_faster;
 }
 
 // Lines of 64 bytes (CR included) making up `bytes`.
@@ -45,86 +52,132 @@ std::string text_of(std::size_t bytes, char mark) {
     return t + "\r";
 }
 
-bool bridged_session(double& connect_s, double& post_s, double& read_s) {
-    BridgedBbs net(FASTER, "ECHO OFF\r\nPACLEN 0\r\n");
-    AgwStation caller(net.air.agw_port(1), "QA1ABC");
-    auto t = Clock::now();
-    if (caller.connect("QA9BBS-1", WAIT_MS).find("CONNECTED") == std::string::npos) return false;
-    connect_s = since(t);
-    if (!caller.wait_for(AIR_PROMPT, WAIT_MS)) return false;
-    const std::string text = text_of(MESSAGE_BYTES, 'm');
-    t = Clock::now();
-    const std::string number = post_over_air(caller, "SB ALL", "Four KiB", text, WAIT_MS);
-    post_s = since(t);
-    if (number.empty()) return false;
-    const std::size_t from = caller.received().size();
-    t = Clock::now();
-    caller.send("R " + number + "\r");
-    if (!caller.wait_for(text, WAIT_MS, from) ||
-        !caller.wait_for(AIR_PROMPT, WAIT_MS, caller.received().find(text, from)))
-        return false;
-    read_s = since(t);
-    caller.send("B\r");
-    caller.wait_disconnected(WAIT_MS);
+struct Session {
+    double connect_s = 0, reply_s = 0, post_s = 0, read_s = 0, own_s = 0;
+};
+
+// The median wait from a command's CR to the first byte of its answer.
+bool reply_time(AgwStation& caller, double& median) {
+    std::vector<double> waits;
+    for (int i = 0; i < REPLIES; ++i) {
+        const std::size_t from = caller.received().size();
+        const auto t = Clock::now();
+        caller.send("L\r");
+        if (!caller.wait_for("", g_wait_ms, from + 1)) return false;
+        waits.push_back(since(t));
+        if (!caller.wait_for(AIR_PROMPT, g_wait_ms, from)) return false;
+    }
+    std::sort(waits.begin(), waits.end());
+    median = waits[waits.size() / 2];
     return true;
 }
 
-// Two of Direwolf's own applications: one sends 4 KiB in 256-byte frames.
-bool direwolf_clients(double& seconds) {
-    DirewolfAir air({.modems = {"QA9DWA", "QA9DWB"}, .faster = FASTER});
+// Two of Direwolf's own applications on the bridged BBS's air, one on each
+// modem: one sends 4 KiB in 256-byte frames.
+bool direwolf_clients(DirewolfAir& air, double& seconds) {
     AgwStation receiver(air.agw_port(0), "QA9RCV");
     receiver.accept_calls();
     AgwStation sender(air.agw_port(1), "QA9SND");
-    if (sender.connect("QA9RCV", WAIT_MS).find("CONNECTED") == std::string::npos) return false;
-    if (receiver.wait_called(WAIT_MS).empty()) return false;
+    if (sender.connect("QA9RCV", g_wait_ms).find("CONNECTED") == std::string::npos) return false;
+    if (receiver.wait_called(g_wait_ms).empty()) return false;
     const std::string text = text_of(MESSAGE_BYTES, 'd');
     const auto t = Clock::now();
     sender.send(text);
-    if (!receiver.wait_for(text, WAIT_MS)) return false;
+    if (!receiver.wait_for(text, g_wait_ms)) return false;
     seconds = since(t);
     return true;
 }
 
+bool bridged_session(Session& s) {
+    BridgedBbs net(g_faster, "ECHO OFF\r\nPACLEN 0\r\n");
+    {
+        AgwStation caller(net.air.agw_port(1), "QA1ABC");
+        auto t = Clock::now();
+        if (caller.connect("QA9BBS-1", g_wait_ms).find("CONNECTED") == std::string::npos)
+            return false;
+        s.connect_s = since(t);
+        if (!caller.wait_for(AIR_PROMPT, g_wait_ms)) return false;
+        if (!reply_time(caller, s.reply_s)) return false;
+        const std::string text = text_of(MESSAGE_BYTES, 'm');
+        t = Clock::now();
+        const std::string number = post_over_air(caller, "SB ALL", "Four KiB", text, g_wait_ms);
+        s.post_s = since(t);
+        if (number.empty()) return false;
+        const std::size_t from = caller.received().size();
+        t = Clock::now();
+        caller.send("R " + number + "\r");
+        if (!caller.wait_for(text, g_wait_ms, from) ||
+            !caller.wait_for(AIR_PROMPT, g_wait_ms, caller.received().find(text, from)))
+            return false;
+        s.read_s = since(t);
+        caller.send("B\r");
+        caller.wait_disconnected(g_wait_ms);
+    }
+    return direwolf_clients(net.air, s.own_s);
+}
+
 bool forwarding_run(double& seconds, int& filed) {
-    BridgedPair net(FASTER, "ECHO OFF\r\nPACLEN 0\r\n");
+    BridgedPair net(g_faster, "ECHO OFF\r\nPACLEN 0\r\n");
     const auto text = [](int i) { return text_of(BULLETIN_BYTES, static_cast<char>('a' + i)); };
-    if (!post_bulletins(net, BULLETINS, text, WAIT_MS)) return false;
+    if (!post_bulletins(net, BULLETINS, text, g_wait_ms)) return false;
     const auto t = Clock::now();
-    run_forwarding(net.a);
+    start_forwarding({&net.a});
+    if (!net.a.server().wait_for_out("Forwarding End. [1]", g_wait_ms)) return false;
     seconds = since(t);
     filed = 0;
     for (int i = 1; i <= BULLETINS; ++i) {
         const std::string bid = "A" + std::to_string(i) + "_QA1BBS";
-        filed += static_cast<int>(live_with_bid(net.b.dir(), bid).size());
+        const auto got = live_with_bid(net.b.dir(), bid);
+        if (got.size() != 1) continue;
+        // Stored with CR LF, the forwarding headers above it.
+        std::string stored = net.b.dir().read(message_file(net.b.dir(), got[0].number));
+        std::erase(stored, '\n');
+        if (stored.find(text(i)) != std::string::npos) ++filed;
     }
     return true;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--faster") == 0 && i + 1 < argc) {
+            g_faster = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::printf("usage: bench_direwolf_link [--faster N]\n");
+            return 2;
+        }
+    }
+    g_wait_ms = std::max(60000, 600000 / g_faster);
     if (!direwolf_installed()) {
         std::printf("direwolf is not installed; scripts/install-deps installs it\n");
         return 1;
     }
-    double connect_s = 0, post_s = 0, read_s = 0, own_s = 0, fwd_s = 0;
+    std::printf("clock: %s\n",
+                g_faster == 1 ? "real time" : ("x" + std::to_string(g_faster)).c_str());
+    Session s;
+    double fwd_s = 0;
     int filed = 0;
-    const bool ok1 = bridged_session(connect_s, post_s, read_s);
-    const bool ok2 = direwolf_clients(own_s);
-    const bool ok3 = forwarding_run(fwd_s, filed);
+    const bool ok1 = bridged_session(s);
+    std::fflush(stdout);
+    const bool ok2 = forwarding_run(fwd_s, filed);
     const double mb = static_cast<double>(MESSAGE_BYTES);
-    std::printf("connect through the bridge: %.1f s\n", connect_s);
+    std::printf("connect through the bridge: %.1f s\n", s.connect_s);
+    std::printf("one-line command (L), CR to the first reply byte: %.2f s (median of %d)\n",
+                s.reply_s, REPLIES);
     std::printf(
-        "4 KiB message posted: %.1f s, %.0f bytes/s; read: %.1f s, %.0f bytes/s "
+        "4 KiB message posted: %.1f s, %.1f bytes/s; read: %.1f s, %.1f bytes/s "
         "(the line carries %.0f)\n",
-        post_s, mb / post_s, read_s, mb / read_s, LINE_BYTES_PER_SECOND);
-    std::printf("4 KiB between two Direwolf AGW applications: %.1f s, %.0f bytes/s\n", own_s,
-                mb / own_s);
+        s.post_s, mb / s.post_s, s.read_s, mb / s.read_s, LINE_BYTES_PER_SECOND);
+    std::printf(
+        "4 KiB between two Direwolf AGW applications on the same air: %.1f s, %.1f bytes/s\n",
+        s.own_s, mb / s.own_s);
+    std::printf("read through the bridge / Direwolf's own: %.3f\n", s.own_s / s.read_s);
     const double payload = static_cast<double>(filed) * BULLETIN_BYTES;
     std::printf(
-        "batch forwarding: %d of %d bulletins of %zu bytes in %.1f s, link efficiency "
-        "%.3f (payload / (elapsed x %.0f))\n",
+        "batch forwarding: %d of %d bulletins of %zu bytes intact, once, in %.1f s, link "
+        "efficiency %.3f (payload / (elapsed x %.0f))\n",
         filed, BULLETINS, BULLETIN_BYTES, fwd_s, payload / (fwd_s * LINE_BYTES_PER_SECOND),
         LINE_BYTES_PER_SECOND);
-    return ok1 && ok2 && ok3 && filed == BULLETINS ? 0 : 1;
+    return ok1 && ok2 && filed == BULLETINS ? 0 : 1;
 }
