@@ -80,25 +80,30 @@ void AgwLink::tick(Ms now) {
     }
     if (!up_) return;
     register_as_wanted();
-    if (link_ == State::Up && !unsent_.empty() && now - last_data_ >= PACTIME_MS) flush(true, now);
+    if (now >= gather_deadline()) flush(true, now);
+    if (link_ == State::Closing && !disconnect_sent_ && unsent_.empty() && in_flight_.empty()) {
+        out('d', mycall(), remote_);
+        disconnect_sent_ = true;
+    }
     if (counting() && now >= next_poll_) {
         poll_outstanding();
         next_poll_ = now + POLL_MS;
-    }
-    if (link_ == State::Closing && !disconnect_sent_ && unsent_.empty() &&
-        polls_answered_ >= fresh_from_ && outstanding_ == 0) {
-        out('d', mycall(), remote_);
-        disconnect_sent_ = true;
     }
 }
 
 Ms AgwLink::next_deadline() const {
     if (fail_connect_) return 0;
     if (!up_) return sim::NEVER;
-    Ms next = sim::NEVER;
-    if (link_ == State::Up && !unsent_.empty()) next = last_data_ + PACTIME_MS;
+    Ms next = gather_deadline();
     if (counting()) next = std::min(next, next_poll_);
     return next;
+}
+
+// While CTS holds the host back, more is coming: a part-filled packet waits
+// for it instead of taking a place in the modem's window.
+Ms AgwLink::gather_deadline() const {
+    if (link_ != State::Up || unsent_.empty() || !peer_ || holding()) return sim::NEVER;
+    return gather_from_ + peer_->packet_timer().ms;
 }
 
 void AgwLink::end_links(Ms now) {
@@ -149,9 +154,14 @@ void AgwLink::connect(sim::Peer*, const std::string& to, std::vector<std::string
 
 void AgwLink::send(sim::Peer*, std::string_view data, Ms now) {
     if (link_ != State::Up || data.empty()) return;
+    // PACTIME AFTER counts from the last byte, EVERY from the first.
+    if (unsent_.empty() || !peer_ || !peer_->packet_timer().every) gather_from_ = now;
     unsent_ += data;
-    last_data_ = now;
     flush(false, now);
+}
+
+void AgwLink::push(sim::Peer*, Ms now) {
+    if (link_ == State::Up) flush(true, now);
 }
 
 // Whole packets, or everything when `all`.
@@ -162,26 +172,31 @@ void AgwLink::flush(bool all, Ms now) {
         const std::size_t take = std::min(n, unsent_.size());
         out('D', mycall(), remote_, unsent_.substr(0, take), PID_NONE);
         unsent_.erase(0, take);
-        ++outstanding_;
+        in_flight_.push_back(take);
+        ++frames_sent_;
         sent = true;
     }
     if (sent) {
-        fresh_from_ = polls_sent_ + 1;
         poll_outstanding();
         next_poll_ = now + POLL_MS;
     }
 }
 
-// The count is asked for while frames are outstanding, or while a
-// disconnect waits for it.
+std::size_t AgwLink::backlog() const {
+    std::size_t n = unsent_.size();
+    for (const std::size_t f : in_flight_) n += f;
+    return n;
+}
+
+// The count is asked for while frames are out, and a disconnect waits for it.
 bool AgwLink::counting() const {
-    return (link_ == State::Up && outstanding_ > 0) ||
-           (link_ == State::Closing && !disconnect_sent_);
+    return !in_flight_.empty() &&
+           (link_ == State::Up || (link_ == State::Closing && !disconnect_sent_));
 }
 
 void AgwLink::poll_outstanding() {
     out('Y', mycall(), remote_);
-    ++polls_sent_;
+    polls_.push_back(frames_sent_);
 }
 
 void AgwLink::disconnect(sim::Peer*, Ms now) {
@@ -197,7 +212,7 @@ void AgwLink::disconnect(sim::Peer*, Ms now) {
             const bool had_data = !unsent_.empty();
             flush(true, now);
             link_ = State::Closing;
-            if (!had_data) next_poll_ = now;
+            if (!had_data) next_poll_ = now;  // the last answer may be long ago
             return;
         }
         case State::Closing:
@@ -224,11 +239,22 @@ void AgwLink::unproto(sim::Peer* from, const std::string& to, const std::vector<
 
 std::size_t AgwLink::queued_from(const sim::Peer*) const {
     if (link_ != State::Up && link_ != State::Closing) return 0;
-    return unsent_.size() + static_cast<std::size_t>(std::max(0L, outstanding_)) * packet_length();
+    return backlog();
 }
 
 std::size_t AgwLink::hold_at(const sim::Peer*) const {
     return HOLD_FRAMES * packet_length();
+}
+
+void AgwLink::parameter_set(sim::Peer*, const std::string& name) {
+    static const std::set<std::string> THE_MODEMS = {"CHECK",    "DWAIT",    "FRACK",
+                                                     "MAXFRAME", "PERSIST",  "RESPTIME",
+                                                     "RETRY",    "SLOTTIME", "TXDELAY"};
+    if (!THE_MODEMS.contains(name) || !named_.insert(name).second) return;
+    if (on_notice)
+        on_notice(name +
+                  " is answered but not applied: Direwolf uses its own setting (its "
+                  "configuration file)");
 }
 
 // --- what the modem tells ---
@@ -242,17 +268,18 @@ void AgwLink::start_link(const std::string& remote, std::vector<std::string> via
     remote_ = remote;
     via_ = std::move(via);
     disconnect_sent_ = false;
-    outstanding_ = 0;
-    polls_answered_ = polls_sent_;
-    fresh_from_ = polls_sent_;
+    in_flight_.clear();
+    frames_sent_ = 0;
+    polls_.clear();
     next_poll_ = now + POLL_MS;
 }
 
 void AgwLink::forget_link() {
     link_ = State::Idle;
     unsent_.clear();
-    outstanding_ = 0;
-    polls_answered_ = polls_sent_;
+    in_flight_.clear();
+    frames_sent_ = 0;
+    polls_.clear();
     next_poll_ = sim::NEVER;
     remote_.clear();
     via_.clear();
@@ -278,7 +305,7 @@ void AgwLink::receive(const Frame& f, Ms now) {
                 peer_->receive(f.data, now);
             break;
         case 'Y':
-            if (f.to == remote_) on_outstanding(f.data);
+            if (f.to == remote_) on_outstanding(f.data, now);
             break;
         case 'K':
             on_raw(f.data, now);
@@ -324,13 +351,20 @@ void AgwLink::on_disconnected(const std::string& remote, bool retries_out, Ms no
     }
 }
 
-void AgwLink::on_outstanding(const std::string& data) {
-    if (data.size() < 4) return;
-    ++polls_answered_;
-    if (polls_answered_ < fresh_from_) return;  // asked before the last data frame
-    long v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(data[i]);
-    outstanding_ = v;
+// The modem takes requests in order: an answer counts the frames sent
+// before its question, so those of them it no longer holds are confirmed.
+void AgwLink::on_outstanding(const std::string& data, Ms now) {
+    if (data.size() < 4 || polls_.empty()) return;
+    const long asked_after = polls_.front();
+    polls_.pop_front();
+    long held = 0;
+    for (int i = 3; i >= 0; --i) held = (held << 8) | static_cast<std::uint8_t>(data[i]);
+    const bool was_holding = holding();
+    const long confirmed = asked_after - held;
+    while (!in_flight_.empty() && frames_sent_ - static_cast<long>(in_flight_.size()) < confirmed)
+        in_flight_.pop_front();
+    // The host is let go: what it gives now starts a new gathering time.
+    if (was_holding && !holding()) gather_from_ = now;
 }
 
 void AgwLink::on_raw(const std::string& data, Ms) {

@@ -16,11 +16,22 @@
 // - A disconnect throws away queued data: it is sent only once the modem's
 //   count of outstanding frames for the link is back to 0.
 // - Each data frame given to the modem goes out as one I frame: data is
-//   gathered up to PACLEN bytes, or until the host has paused for PACTIME.
+//   gathered up to PACLEN bytes, or until the TNC's PACTIME has run (not
+//   while CTS holds the host back: more is coming), or until the host ends
+//   a line in converse mode.
+// - The modem's queue for a link is known only by asking: the count of
+//   frames not yet acknowledged is asked for after each data frame and
+//   while any is out, and each answer counts the frames sent before its
+//   question. CTS holds the host once the bytes the modem holds reach two
+//   of its largest windows and a frame, and lets it go as soon as they are
+//   below that, so that the modem always has a full window to send.
+// - Link parameters (MAXFRAME, FRACK, RETRY, ...) are the modem's, set in
+//   its own configuration: the TNC answers them, and each is named once.
 // - A beacon sent as unproto text would be parsed (NUL ends it, "<0xhh>"
 //   becomes a byte): it goes out as a raw UI frame built here.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -37,12 +48,11 @@ using sim::Ms;
 
 class AgwLink : public sim::LinkLayer {
   public:
-    // The time the TNC waits for more host data before it sends what it has.
-    static constexpr Ms PACTIME_MS = 1000;
     // How often the outstanding count of a link is asked for.
     static constexpr Ms POLL_MS = 500;
-    // Frames the modem may hold for a link before the TNC drops CTS.
-    static constexpr std::size_t HOLD_FRAMES = 8;
+    // Full frames the modem may hold for a link before the TNC drops CTS:
+    // two windows of the most a modem sends at once (MAXFRAME 7), and one.
+    static constexpr std::size_t HOLD_FRAMES = 2 * 7 + 1;
 
     explicit AgwLink(std::uint8_t radio_port = 0) : radio_port_(radio_port) {}
 
@@ -62,6 +72,8 @@ class AgwLink : public sim::LinkLayer {
 
     // Every frame in and out, for a transcript.
     std::function<void(bool out, const Frame&)> on_frame;
+    // A line for the sysop: a setting the modem applies, not the TNC.
+    std::function<void(const std::string&)> on_notice;
 
     // LinkLayer.
     void attach(sim::Peer* p) override { peer_ = p; }
@@ -69,6 +81,7 @@ class AgwLink : public sim::LinkLayer {
     void connect(sim::Peer* from, const std::string& to, std::vector<std::string> via,
                  Ms now) override;
     void send(sim::Peer* from, std::string_view data, Ms now) override;
+    void push(sim::Peer* from, Ms now) override;
     void disconnect(sim::Peer* from, Ms now) override;
     void drop(sim::Peer* p, Ms now) override;
     void unproto(sim::Peer* from, const std::string& to, const std::vector<std::string>& via,
@@ -76,6 +89,8 @@ class AgwLink : public sim::LinkLayer {
     bool disconnecting(const sim::Peer*) const override { return link_ == State::Closing; }
     std::size_t queued_from(const sim::Peer* p) const override;
     std::size_t hold_at(const sim::Peer* p) const override;
+    std::size_t resume_at(const sim::Peer* p) const override { return hold_at(p) - 1; }
+    void parameter_set(sim::Peer* p, const std::string& name) override;
     bool ready(const sim::Peer*) const override { return up_; }
 
   private:
@@ -86,6 +101,9 @@ class AgwLink : public sim::LinkLayer {
     std::string mycall() const;
     void register_as_wanted();
     void flush(bool all, Ms now);
+    std::size_t backlog() const;
+    bool holding() const { return backlog() >= hold_at(peer_); }
+    Ms gather_deadline() const;
     bool counting() const;
     void poll_outstanding();
     void hide(const std::string& remote);
@@ -95,7 +113,7 @@ class AgwLink : public sim::LinkLayer {
     void on_connected(const std::string& remote, Ms now);
     void on_disconnected(const std::string& remote, bool retries_out, Ms now);
     void on_raw(const std::string& data, Ms now);
-    void on_outstanding(const std::string& data);
+    void on_outstanding(const std::string& data, Ms now);
     std::size_t packet_length() const;
 
     std::uint8_t radio_port_;
@@ -117,14 +135,15 @@ class AgwLink : public sim::LinkLayer {
     std::map<std::string, std::vector<std::string>> heard_paths_;
 
     std::string unsent_;
-    Ms last_data_ = 0;
-    long outstanding_ = 0;
-    // Outstanding-count queries sent and answered; an answer is fresh when
-    // its query went after the last data frame.
-    long polls_sent_ = 0;
-    long polls_answered_ = 0;
-    long fresh_from_ = 0;
+    Ms gather_from_ = 0;  // when the PACTIME of the unsent bytes began
+    // The sizes of the data frames the modem has not confirmed, oldest
+    // first; and for each count query not yet answered, how many frames
+    // had been sent when it went.
+    std::deque<std::size_t> in_flight_;
+    long frames_sent_ = 0;
+    std::deque<long> polls_;
     Ms next_poll_ = sim::NEVER;
+    std::set<std::string> named_;  // settings already told to be the modem's
 };
 
 }  // namespace sola::agw

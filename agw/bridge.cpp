@@ -9,7 +9,22 @@
 
 namespace sola::agw {
 
-Bridge::Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std::string&)> log)
+namespace {
+
+// The TNC-2's own defaults, but for PACTIME: a reply to a caller must reach
+// the modem while it still waits to acknowledge the caller's frame, so that
+// both go in one transmission; 0.3 s is still above the pauses of a batch
+// exchange, which would otherwise cut its blocks into short frames.
+sim::ParamValues rom_for_the_modem() {
+    sim::ParamValues p = sim::default_params();
+    p["PACTIME"] = "AFTER 3";
+    return p;
+}
+
+}  // namespace
+
+Bridge::Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std::string&)> log,
+               std::function<void(const std::string&)> notice)
     : log_(std::move(log)) {
     for (const BridgedTnc& wanted : tncs) {
         auto s = std::make_unique<Slot>();
@@ -20,7 +35,13 @@ Bridge::Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std
                 log_(call + (out ? " agw> " : " agw< ") + describe(f));
             };
         }
-        s->tnc = std::make_unique<sim::Tnc>(*s->link, wanted.call, sim::now_ms());
+        if (notice) {
+            s->link->on_notice = [notice, call = wanted.call](const std::string& text) {
+                notice(call + " " + text);
+            };
+        }
+        s->tnc =
+            std::make_unique<sim::Tnc>(*s->link, wanted.call, sim::now_ms(), rom_for_the_modem());
         s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port);
         s->modem = std::make_unique<ModemConnection>(wanted.agw_host, wanted.agw_port, *s->link);
         slots_.push_back(std::move(s));

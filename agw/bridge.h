@@ -28,8 +28,10 @@ struct BridgedTnc {
 class Bridge {
   public:
     // `log` gets, when set, one line per AGW frame and one per line the TNC
-    // took from or gave to its host.
-    Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std::string&)> log);
+    // took from or gave to its host; `notice`, when set, the lines a sysop
+    // should see either way.
+    Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std::string&)> log,
+           std::function<void(const std::string&)> notice = {});
     ~Bridge();
 
     // "tnc CALL PORT AGWHOST:AGWPORT" for each TNC.

@@ -1,7 +1,10 @@
 // tncagw: TNC-2 TNCs on RFC 2217 loopback ports whose radio side is a
 // software modem's AGW interface (Direwolf), so that the BBS and the
 // terminal reach a software modem as they reach a hardware TNC.
+#include <sys/time.h>
+
 #include <csignal>
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -17,6 +20,19 @@ void on_signal(int) {
     g_stop = 1;
 }
 
+// A log line with the local time to the millisecond in front, so that it
+// can be laid beside the modem's own log.
+void log_line(const std::string& line) {
+    timeval tv{};
+    ::gettimeofday(&tv, nullptr);
+    std::tm tm{};
+    localtime_r(&tv.tv_sec, &tm);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d.%03ld ", tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<long>(tv.tv_usec / 1000));
+    std::cout << stamp << line << std::endl;
+}
+
 const char* const USAGE =
     "usage: tncagw [--agw HOST:PORT[/CHANNEL]] --tnc CALL:PORT ... [--log-frames]\n"
     "\n"
@@ -24,11 +40,15 @@ const char* const USAGE =
     "                          radio channel 0) for the --tnc options that follow it\n"
     "  --tnc CALL:PORT         a TNC-2 with MYCALL CALL, serving one BBS channel as an\n"
     "                          RFC 2217 server on 127.0.0.1:PORT (rfc2217://127.0.0.1:PORT)\n"
-    "  --log-frames            print every AGW frame in and out on standard output\n"
+    "  --log-frames            print every AGW frame in and out, and every line the\n"
+    "                          TNC takes from or gives to its host, on standard output\n"
     "\n"
     "Port 0 picks a free port. Once listening, tncagw prints one line per TNC\n"
     "(\"tnc CALL PORT HOST:AGWPORT\") and then \"ready\". It connects to the modem by\n"
     "itself and again whenever the connection drops; meanwhile the TNC shows DSR off.\n"
+    "Log lines begin with the local time. A TNC setting that is Direwolf's (MAXFRAME,\n"
+    "FRACK, RETRY, TXDELAY, ...) is answered as a TNC-2 answers it and named once in\n"
+    "the log: set it in Direwolf's configuration file.\n"
     "On SIGTERM or SIGINT it ends every link before it closes the connection.\n";
 
 }  // namespace
@@ -89,8 +109,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     try {
-        Bridge bridge(tncs, log ? [](const std::string& line) { std::cout << line << std::endl; }
-                                : std::function<void(const std::string&)>());
+        Bridge bridge(tncs, log ? log_line : std::function<void(const std::string&)>(), log_line);
         for (const std::string& l : bridge.listening()) std::cout << l << "\n";
         std::cout << "ready" << std::endl;
         while (!g_stop) bridge.step(1000);

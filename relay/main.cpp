@@ -5,7 +5,9 @@
 // every transmitter out at the sample rate, sums those that overlap (a
 // collision sounds like one), and sends silence when nobody transmits, as a
 // sound card would: a receiver that got a transmission faster than real
-// time would keep its carrier detect on and never answer.
+// time would keep its carrier detect on and never answer. A station hears
+// nothing while it transmits, as with a radio, so that two that key up
+// together lose both frames and retry as on the air.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -36,13 +38,16 @@ void on_signal(int) {
 }
 
 const char* const USAGE =
-    "usage: audiorelay [--rate SAMPLES_PER_SECOND] [--gain G] --station FIFO:UDPPORT...\n"
+    "usage: audiorelay [--rate SAMPLES_PER_SECOND] [--gain G] [--full-duplex]\n"
+    "                  --station FIFO:UDPPORT...\n"
     "\n"
     "  --station FIFO:UDPPORT  a modem that writes its transmit audio into FIFO (made\n"
     "                          here when missing) and hears on 127.0.0.1:UDPPORT; every\n"
     "                          station hears all the others\n"
     "  --rate N                samples per second (default 44100), S16_LE mono\n"
     "  --gain G                scale of the audio passed on (default 0.3)\n"
+    "  --full-duplex           a transmitting station hears the others too (by default\n"
+    "                          it hears silence while it transmits, as a radio does)\n"
     "\n"
     "Start it before the modems: it makes the FIFOs and keeps them open, and prints\n"
     "\"ready\" once it does. Every wait follows the clock, so under libfaketime it\n"
@@ -105,11 +110,16 @@ int main(int argc, char** argv) {
     std::vector<Station> stations;
     long rate = 44100;
     double gain = 0.3;
+    bool full_duplex = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::cout << USAGE;
             return 0;
+        }
+        if (a == "--full-duplex") {
+            full_duplex = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::cerr << "audiorelay: " << a << " needs a value\n" << USAGE;
@@ -188,8 +198,11 @@ int main(int argc, char** argv) {
             for (const Station& to : stations) {
                 for (std::size_t k = 0; k < chunk; ++k) {
                     double sum = 0;
+                    const bool transmitting = k < to.queued.size();
                     for (const Station& from : stations) {
-                        if (&from != &to && k < from.queued.size()) sum += from.queued[k];
+                        if (&from == &to || k >= from.queued.size()) continue;
+                        if (transmitting && !full_duplex) continue;
+                        sum += from.queued[k];
                     }
                     const auto v =
                         static_cast<std::int16_t>(std::clamp(sum * gain, -32768.0, 32767.0));

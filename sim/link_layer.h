@@ -17,6 +17,13 @@ namespace sola::sim {
 // How a link ended, as the TNC tells its host.
 enum class LinkEnd { Disconnected, Busy, RetryExceeded };
 
+// When a part-filled packet goes out (the TNC's PACTIME): `ms` after the
+// host's last byte, or every `ms` while the host keeps giving bytes.
+struct PacketTimer {
+    bool every = false;
+    Ms ms = 1000;
+};
+
 // One station on the air: a simulated TNC or a caller.
 class Peer {
   public:
@@ -40,6 +47,7 @@ class Peer {
     virtual long drop_after() const { return 0; }
     // The most bytes one frame on the air carries (the TNC's PACLEN).
     virtual std::size_t packet_length() const { return 256; }
+    virtual PacketTimer packet_timer() const { return {}; }
 };
 
 class LinkLayer {
@@ -53,6 +61,9 @@ class LinkLayer {
     virtual void connect(Peer* from, const std::string& to, std::vector<std::string> via,
                          Ms now) = 0;
     virtual void send(Peer* from, std::string_view data, Ms now) = 0;
+    // The host closed a packet (the send-packet character in converse
+    // mode): what was given goes out now instead of waiting for more.
+    virtual void push(Peer*, Ms) {}
     // An orderly disconnect: the link ends once what `from` has queued has
     // been delivered. A second request, or one while connecting, ends it at
     // once.
@@ -66,9 +77,13 @@ class LinkLayer {
     virtual bool disconnecting(const Peer* p) const = 0;
     // Bytes from `p` that the far end has not taken yet.
     virtual std::size_t queued_from(const Peer* p) const = 0;
-    // The backlog at which the TNC drops CTS; it raises it again below a
-    // quarter of it.
+    // The backlog at which the TNC drops CTS, and the backlog at or below
+    // which it raises it again.
     virtual std::size_t hold_at(const Peer*) const { return 4096; }
+    virtual std::size_t resume_at(const Peer* p) const { return hold_at(p) / 4; }
+    // The host set a parameter of the TNC's: a link layer that leaves it to
+    // the modem behind it can say so.
+    virtual void parameter_set(Peer*, const std::string& /*name*/) {}
     // Whether the radio side is there at all (the TNC shows it on DSR).
     virtual bool ready(const Peer*) const { return true; }
 };

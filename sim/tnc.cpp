@@ -10,8 +10,12 @@
 
 namespace sola::sim {
 
-Tnc::Tnc(LinkLayer& radio, std::string mycall, Ms now)
-    : radio_(radio), mycall_(mycall), rom_mycall_(std::move(mycall)), params_(default_params()) {
+Tnc::Tnc(LinkLayer& radio, std::string mycall, Ms now, ParamValues rom)
+    : radio_(radio),
+      mycall_(mycall),
+      rom_mycall_(std::move(mycall)),
+      rom_params_(std::move(rom)),
+      params_(rom_params_) {
     now_ = now;
     radio_.attach(this);
 }
@@ -156,7 +160,7 @@ Tnc::Lines Tnc::lines() {
     const std::size_t queued = radio_.queued_from(this);
     const std::size_t hold = radio_.hold_at(this);
     if (cts_ && queued >= hold) cts_ = false;
-    if (!cts_ && queued <= hold / 4) cts_ = true;
+    if (!cts_ && queued <= radio_.resume_at(this)) cts_ = true;
     const bool present = powered_ && radio_.ready(this);
     return Lines{present, present && state_ == State::Connected, present && cts_};
 }
@@ -168,6 +172,14 @@ void Tnc::send_air(std::string_view data, Ms now) {
 std::size_t Tnc::packet_length() const {
     const long n = number("PACLEN");
     return n <= 0 || n > 256 ? 256 : static_cast<std::size_t>(n);
+}
+
+// "AFTER 10" or "EVERY 5", in tenths of a second.
+PacketTimer Tnc::packet_timer() const {
+    const std::string v = param("PACTIME");
+    const std::size_t blank = v.find(' ');
+    const long tenths = blank == std::string::npos ? 0 : parse_number(v.substr(blank + 1));
+    return PacketTimer{v.starts_with("E"), tenths * 100};
 }
 
 // --- the beacon ---
@@ -241,7 +253,7 @@ void Tnc::restart(bool defaults, Ms now) {
     pending_out_.clear();
     cts_ = true;
     if (defaults) {
-        params_ = default_params();
+        params_ = rom_params_;
         mycall_ = rom_mycall_;
         btext_.clear();
     }

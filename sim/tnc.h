@@ -24,7 +24,8 @@ class Tnc : public Peer {
   public:
     enum class Mode { Command, Converse, Transparent };
 
-    Tnc(LinkLayer& radio, std::string mycall, Ms now);
+    // `rom`: the parameters at power-up and after RESET.
+    Tnc(LinkLayer& radio, std::string mycall, Ms now, ParamValues rom = default_params());
     ~Tnc() override;
     Tnc(const Tnc&) = delete;
     Tnc& operator=(const Tnc&) = delete;
@@ -72,6 +73,7 @@ class Tnc : public Peer {
     long bytes_per_second() const override { return speed_; }
     long drop_after() const override { return drop_after_; }
     std::size_t packet_length() const override;
+    PacketTimer packet_timer() const override;
 
   private:
     enum class State { Disconnected, Connecting, Connected };
@@ -108,6 +110,7 @@ class Tnc : public Peer {
     LinkLayer& radio_;
     std::string mycall_;
     std::string rom_mycall_;
+    ParamValues rom_params_;
     ParamValues params_;
     std::string btext_;
     Ms beacon_due_ = NEVER;

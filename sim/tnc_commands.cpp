@@ -153,6 +153,7 @@ void Tnc::converse_byte(unsigned char b, Ms now) {
         line_ += static_cast<char>(b);
         send_air(line_, now);
         line_.clear();
+        if (state_ == State::Connected) radio_.push(this, now);
         return;
     } else if (b == '\n') {
         return;
@@ -361,6 +362,7 @@ void Tnc::do_param(const WordInfo& w, std::string_view args, Ms now) {
     line(name + " was " + value);
     value = *v;
     if (name == "BEACON") set_beacon(now);
+    radio_.parameter_set(this, name);
 }
 
 }  // namespace sola::sim

@@ -130,24 +130,52 @@ TEST(AgwLink, ADisconnectWhileConnectingIsReportedAtOnceAndTheLateLinkEnded) {
     EXPECT_FALSE(m.tnc.connected());
 }
 
-TEST(AgwLink, DataIsGatheredToPaclenOrUntilTheHostPauses) {
+Frames data_frames(ModemScript& m) {
+    Frames r;
+    for (const std::string& f : m.to_modem())
+        if (f[0] == 'D') r.push_back(f);
+    return r;
+}
+
+// The modem's answer to every count query sent since the last look.
+void answer_polls(ModemScript& m, int outstanding) {
+    const Frames sent = m.to_modem();
+    const auto polls = std::count_if(sent.begin(), sent.end(), [](auto& f) { return f[0] == 'Y'; });
+    m.outstanding(outstanding, static_cast<int>(polls));
+}
+
+TEST(AgwLink, DataIsGatheredToPaclenOrUntilPactimeRuns) {
     ModemScript m;
-    m.type("PACLEN 100\r");
+    m.type("PACLEN 100\rPACTIME AFTER 5\r");
     m.caller_linked();
-    auto data_frames = [&m] {
-        Frames r;
-        for (const std::string& f : m.to_modem())
-            if (f[0] == 'D') r.push_back(f);
-        return r;
-    };
     m.type(std::string(150, 'a'));
-    EXPECT_EQ(data_frames(), Frames{"D QA1BBS>QA1ABC [100] " + std::string(72, 'a') + "..."});
-    m.pass(AgwLink::PACTIME_MS - 20);
-    m.type("b");  // the pause starts again
-    m.pass(AgwLink::PACTIME_MS - 20);
-    EXPECT_EQ(data_frames(), Frames{});
+    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [100] " + std::string(72, 'a') + "..."});
+    m.pass(480);
+    m.type("b");  // AFTER: the pause starts again
+    m.pass(480);
+    EXPECT_EQ(data_frames(m), Frames{});
     m.pass(20);
-    EXPECT_EQ(data_frames(), Frames{"D QA1BBS>QA1ABC [51] " + std::string(50, 'a') + "b"});
+    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [51] " + std::string(50, 'a') + "b"});
+
+    m.tnc.host_break(m.now);
+    m.type("PACTIME EVERY 5\rT\r");
+    m.to_modem();
+    m.type("c");
+    m.pass(300);
+    m.type("d");  // EVERY: counted from the first byte
+    m.pass(190);
+    EXPECT_EQ(data_frames(m), Frames{});
+    m.pass(10);
+    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [2] cd"});
+}
+
+TEST(AgwLink, InConverseModeALineGoesOutAtItsCr) {
+    ModemScript m;
+    m.caller_linked(/*transparent=*/false);
+    m.type("hello");
+    EXPECT_EQ(data_frames(m), Frames{});
+    m.type("\r");
+    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [6] hello\\r"});
 }
 
 TEST(AgwLink, EveryByteValueCrossesBothWays) {
@@ -158,7 +186,7 @@ TEST(AgwLink, EveryByteValueCrossesBothWays) {
     m.modem('D', "QA1ABC", "QA1BBS", all);
     EXPECT_EQ(m.shown(), all);
     m.type(all);
-    m.pass(AgwLink::PACTIME_MS);
+    m.pass(1000);
     std::string sent;
     for (const Frame& f : m.link.take_output())
         if (f.kind == 'D') sent += f.data;
@@ -169,22 +197,20 @@ TEST(AgwLink, EveryByteValueCrossesBothWays) {
 TEST(AgwLink, ADisconnectWaitsUntilNothingIsOutstanding) {
     ModemScript m;
     m.type("PACLEN 10\r");
-    m.caller_linked(/*transparent=*/false);
-    m.type("0123456789");  // a whole packet: sent, and its count asked for
-    m.type("ab\r");
+    m.caller_linked();
+    m.type("0123456789ab");  // a whole packet: sent, and its count asked for
     EXPECT_EQ(m.to_modem(), (Frames{"D QA1BBS>QA1ABC [10] 0123456789", "Y QA1BBS>QA1ABC"}));
-    m.type(
-        "\x03"
-        "D\r");
+    m.tnc.host_break(m.now);
+    m.type("D\r");
     // What is left goes first; the disconnect waits for the count.
-    EXPECT_EQ(m.to_modem(), (Frames{"D QA1BBS>QA1ABC [3] ab\\r", "Y QA1BBS>QA1ABC"}));
+    EXPECT_EQ(m.to_modem(), (Frames{"D QA1BBS>QA1ABC [2] ab", "Y QA1BBS>QA1ABC"}));
     m.outstanding(0);  // the answer to the query from before the last data frame
     EXPECT_EQ(m.to_modem(), Frames{});
     m.outstanding(1);
     m.pass(AgwLink::POLL_MS);
     EXPECT_EQ(m.to_modem(), Frames{"Y QA1BBS>QA1ABC"});
     m.type("C\r");
-    EXPECT_EQ(m.shown(), "cmd:cmd:Link state is: DISCONNECT in progress\r\ncmd:");
+    EXPECT_EQ(m.shown(), "\r\ncmd:cmd:Link state is: DISCONNECT in progress\r\ncmd:");
     m.outstanding(0);
     EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1ABC"});
     m.modem('d', "QA1ABC", "QA1BBS", std::string("*** DISCONNECTED From Station QA1ABC\r\0", 38));
@@ -204,18 +230,52 @@ TEST(AgwLink, ASecondDisconnectEndsTheLinkAtOnce) {
     EXPECT_EQ(m.to_modem(), Frames{"d QA1BBS>QA1ABC"});
 }
 
-TEST(AgwLink, CtsFollowsTheOutstandingCount) {
+// The modem's queue is kept full: CTS holds the host at two windows of
+// frames and one, and lets it go as soon as one frame is confirmed; a
+// part-filled packet meanwhile waits for the rest instead of taking a place
+// in the modem's window.
+TEST(AgwLink, CtsHoldsTheHostOnlyWhileTheModemHasTwoWindowsQueued) {
     ModemScript m;
     m.caller_linked();
+    const std::size_t paclen = m.tnc.packet_length();
+    m.type(std::string(AgwLink::HOLD_FRAMES * paclen - 1, 'x'));
     EXPECT_TRUE(m.tnc.lines().cts);
-    m.type(std::string(AgwLink::HOLD_FRAMES * m.tnc.packet_length(), 'x'));
+    m.type("x" + std::string(10, 'y'));
     EXPECT_FALSE(m.tnc.lines().cts);
-    const Frames sent = m.to_modem();
-    const auto polls = std::count_if(sent.begin(), sent.end(), [](auto& f) { return f[0] == 'Y'; });
-    m.outstanding(3, static_cast<int>(polls));
+    answer_polls(m, static_cast<int>(AgwLink::HOLD_FRAMES));  // nothing sent yet
     EXPECT_FALSE(m.tnc.lines().cts);
-    m.outstanding(2);
-    EXPECT_TRUE(m.tnc.lines().cts);  // below a quarter of the limit
+    m.pass(2000);
+    EXPECT_EQ(data_frames(m), Frames{});  // the ten bytes wait while the host is held
+    m.outstanding(static_cast<int>(AgwLink::HOLD_FRAMES) - 1);
+    EXPECT_TRUE(m.tnc.lines().cts);
+    // Let go, the host has a whole PACTIME to give more.
+    m.pass(990);
+    EXPECT_EQ(data_frames(m), Frames{});
+    m.pass(10);
+    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [10] yyyyyyyyyy"});
+}
+
+TEST(AgwLink, TheBacklogCountsTheBytesOfShortFrames) {
+    ModemScript m;
+    m.caller_linked(/*transparent=*/false);
+    for (std::size_t i = 0; i < 2 * AgwLink::HOLD_FRAMES; ++i) m.type("ok\r");
+    EXPECT_EQ(data_frames(m).size(), 2 * AgwLink::HOLD_FRAMES);
+    EXPECT_TRUE(m.tnc.lines().cts);
+}
+
+TEST(AgwLink, TheModemsLinkSettingsAreAnsweredAndNamedOnce) {
+    ModemScript m;
+    std::vector<std::string> notices;
+    m.link.on_notice = [&notices](const std::string& n) { notices.push_back(n); };
+    m.type("MAXFRAME 7\rMAXFRAME 2\rFRACK 5\rPACLEN 0\rRETRY 3\r");
+    EXPECT_EQ(m.shown(),
+              "MAXFRAME was 4\r\ncmd:MAXFRAME was 7\r\ncmd:FRACK was 3\r\ncmd:"
+              "PACLEN was 128\r\ncmd:RETRY was 10\r\ncmd:");
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_TRUE(notices[0].starts_with("MAXFRAME is answered but not applied: Direwolf"))
+        << notices[0];
+    EXPECT_TRUE(notices[1].starts_with("FRACK ")) << notices[1];
+    EXPECT_TRUE(notices[2].starts_with("RETRY ")) << notices[2];
 }
 
 TEST(AgwLink, TheBeaconIsARawUiFrameWithTheTextAsItIs) {
