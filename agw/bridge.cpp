@@ -42,7 +42,7 @@ Bridge::Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std
         }
         s->tnc =
             std::make_unique<sim::Tnc>(*s->link, wanted.call, sim::now_ms(), rom_for_the_modem());
-        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port);
+        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port, wanted.utf8);
         s->modem = std::make_unique<ModemConnection>(wanted.agw_host, wanted.agw_port, *s->link);
         slots_.push_back(std::move(s));
     }

@@ -34,12 +34,16 @@ void log_line(const std::string& line) {
 }
 
 const char* const USAGE =
-    "usage: tncagw [--agw HOST:PORT[/CHANNEL]] --tnc CALL:PORT ... [--log-frames]\n"
+    "usage: tncagw [--agw HOST:PORT[/CHANNEL]] [--utf8] --tnc CALL:PORT ... [--log-frames]\n"
     "\n"
     "  --agw HOST:PORT[/CHANNEL]  the modem's AGW interface (default 127.0.0.1:8000,\n"
     "                          radio channel 0) for the --tnc options that follow it\n"
     "  --tnc CALL:PORT         a TNC-2 with MYCALL CALL, serving one BBS channel as an\n"
     "                          RFC 2217 server on 127.0.0.1:PORT (rfc2217://127.0.0.1:PORT)\n"
+    "  --utf8                  the --tnc options that follow it serve a person's terminal\n"
+    "                          in UTF-8 (telnet 127.0.0.1 PORT): what is typed reaches the\n"
+    "                          TNC, and what it shows arrives, converted from and to the\n"
+    "                          air's Shift-JIS\n"
     "  --log-frames            print every AGW frame in and out, and every line the\n"
     "                          TNC takes from or gives to its host, on standard output\n"
     "\n"
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--log-frames") {
             log = true;
+            continue;
+        }
+        if (a == "--utf8") {
+            modem.utf8 = true;
             continue;
         }
         if ((a != "--agw" && a != "--tnc") || i + 1 >= argc) {

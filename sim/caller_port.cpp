@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/encoding.h"
 #include "sim/callsign.h"
+#include "sim/utf8_terminal.h"
 
 namespace sola::sim {
 
@@ -18,7 +18,7 @@ struct CallerPort::Session {
     std::string input;      // bytes of a line not yet ended
     bool after_cr = false;  // the last byte was a CR: a LF or NUL after it is part of it
     std::string target;
-    std::string sjis_lead;  // the first byte of a two-byte character cut by a read
+    Utf8Terminal utf8;
     std::unique_ptr<Station> station;
 };
 
@@ -120,7 +120,7 @@ void CallerPort::line(Session& s, std::string text, Ms now) {
             return;
         }
         case Session::State::Connected:
-            if (utf8_) text = platform::utf8_to_cp932(text);
+            if (utf8_) text = s.utf8.from_person(text);
             s.station->send(text + "\r", now);
             return;
         default:
@@ -147,19 +147,8 @@ void CallerPort::event(Session& s, Station::Event e, std::string_view) {
             s.state = Session::State::Gone;
             return;
         case Station::Event::Data: {
-            std::string air = s.sjis_lead + s.station->take(s.station->unread().size());
-            s.sjis_lead.clear();
-            if (utf8_) {
-                std::size_t cut = 0;
-                while (cut < air.size()) {
-                    const std::size_t w =
-                        platform::is_sjis_lead(static_cast<unsigned char>(air[cut])) ? 2 : 1;
-                    if (cut + w > air.size()) break;
-                    cut += w;
-                }
-                s.sjis_lead = air.substr(cut);
-                air = platform::cp932_to_utf8(std::string_view(air).substr(0, cut));
-            }
+            std::string air = s.station->take(s.station->unread().size());
+            if (utf8_) air = s.utf8.to_person(air);
             std::string shown;
             for (const char c : air) {
                 shown += c;

@@ -7,7 +7,8 @@ namespace sola::sim {
 namespace tn = platform::telnet;
 namespace cpo = platform::telnet::cpo;
 
-ComPortServer::ComPortServer(Tnc& tnc, int port) : tnc_(tnc), listener_(port) {}
+ComPortServer::ComPortServer(Tnc& tnc, int port, bool utf8)
+    : tnc_(tnc), listener_(port), utf8_(utf8) {}
 
 void ComPortServer::accept_client() {
     const int fd = listener_.accept_one();
@@ -20,13 +21,16 @@ void ComPortServer::accept_client() {
     wire_.clear();
     notified_ = false;
     suspended_ = false;
+    person_ = Utf8Terminal();
     options_.allow_local(tn::OPT_BINARY);
     options_.allow_local(tn::OPT_SGA);
+    options_.allow_local(tn::OPT_ECHO);
     options_.allow_remote(tn::OPT_BINARY);
     options_.allow_remote(tn::OPT_COMPORT);
     options_.request_local(tn::OPT_BINARY, wire_);
     options_.request_remote(tn::OPT_BINARY, wire_);
     options_.request_local(tn::OPT_SGA, wire_);
+    options_.request_local(tn::OPT_ECHO, wire_);
     options_.request_remote(tn::OPT_COMPORT, wire_);
     send_wire();
 }
@@ -49,9 +53,9 @@ void ComPortServer::client_readable(Ms now) {
     std::size_t done = 0;
     auto data_until = [&](std::size_t at) {
         if (at > done) {
-            tnc_.host_input(
-                std::string_view(reinterpret_cast<const char*>(data.data()) + done, at - done),
-                now);
+            const std::string_view bytes(reinterpret_cast<const char*>(data.data()) + done,
+                                         at - done);
+            tnc_.host_input(utf8_ ? person_.from_person(bytes) : std::string(bytes), now);
             done = at;
         }
     };
@@ -230,7 +234,8 @@ void ComPortServer::pump(Ms now) {
         last_modem_ = cur;
     }
     if (!output_held()) {
-        const std::string out = tnc_.take_host_output(now);
+        std::string out = tnc_.take_host_output(now);
+        if (utf8_) out = person_.to_person(out);
         tn::encode_data(std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()),
                         wire_, !options_.local(tn::OPT_BINARY));
     }

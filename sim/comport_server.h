@@ -4,6 +4,9 @@
 // Speed and line settings are accepted and answered with the value in
 // effect, and the TNC's modem lines (DSR powered, CD link up, CTS buffer not
 // full) are reported once option 44 is agreed and on every change after.
+// The TNC echoes what its host types, so the server offers to echo: a
+// person's telnet then shows each key once. A server for a person's UTF-8
+// terminal converts the text to and from the TNC's Shift-JIS.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +18,13 @@
 #include "sim/clock.h"
 #include "sim/net.h"
 #include "sim/tnc.h"
+#include "sim/utf8_terminal.h"
 
 namespace sola::sim {
 
 class ComPortServer {
   public:
-    ComPortServer(Tnc& tnc, int port);
+    ComPortServer(Tnc& tnc, int port, bool utf8 = false);
 
     int port() const { return listener_.port(); }
     int listen_fd() const { return listener_.fd(); }
@@ -69,6 +73,8 @@ class ComPortServer {
     bool notified_ = false;
     std::uint8_t last_modem_ = 0;
     bool suspended_ = false;
+    bool utf8_;
+    Utf8Terminal person_;
 };
 
 }  // namespace sola::sim
