@@ -22,7 +22,7 @@ namespace sola::e2e {
 namespace {
 
 constexpr int RUN_MS = 120000;  // two first starts under the sanitizers
-constexpr int DEMO_PORTS = 6;
+constexpr int DEMO_PORTS = 10;  // with --direwolf; six without
 
 // A listening socket on a loopback port; -1 when another one listens there
 // (the closed links of an ended run may linger, and do not count).
@@ -47,14 +47,14 @@ bool port_free(int port) {
     return fd >= 0;
 }
 
-// A first port below the ephemeral range whose six ports are all free.
+// A first port below the ephemeral range whose ports are all free.
 int free_base() {
     for (int base = 21000 + (::getpid() % 400) * 10; base < 60000; base += 10) {
         bool all = true;
         for (int p = base; p < base + DEMO_PORTS && all; ++p) all = port_free(p);
         if (all) return base;
     }
-    throw std::runtime_error("no six free ports for the demo");
+    throw std::runtime_error("no free ports for the demo");
 }
 
 ProcessOptions demo(std::vector<std::string> args, int base) {
@@ -128,18 +128,43 @@ TEST(Demo, ASecondRunKeepsTheInstallationAndFollowsNewPorts) {
               std::string::npos);
 }
 
+// A UDP socket bound to a loopback port, as a modem's audio input is.
+int bind_udp(int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST(Demo, RefusesToStartWhenOneOfItsPortsIsTaken) {
-    TempDir dir;
-    const int base = free_base();
-    const int taken = listen_on(base + 2);
-    ASSERT_GE(taken, 0);
-    Process run(demo({"--dir", dir.path()}, base));
-    EXPECT_EQ(run.wait(RUN_MS), 1);
-    ::close(taken);
-    EXPECT_NE(run.err().find("port " + std::to_string(base + 2) + " on 127.0.0.1 is taken"),
-              std::string::npos)
-        << run.err();
-    EXPECT_TRUE(port_free(base)) << "no simulator left behind";
+    struct Case {
+        bool direwolf;
+        int offset;
+        bool udp;
+    };
+    // A TNC's port; with Direwolf, a modem's AGW port and its audio port.
+    for (const Case c : {Case{false, 2, false}, Case{true, 7, false}, Case{true, 9, true}}) {
+        TempDir dir;
+        const int base = free_base();
+        const int port = base + c.offset;
+        const int taken = c.udp ? bind_udp(port) : listen_on(port);
+        ASSERT_GE(taken, 0);
+        std::vector<std::string> args = {"--dir", dir.path()};
+        if (c.direwolf) args.push_back("--direwolf");
+        Process run(demo(args, base));
+        EXPECT_EQ(run.wait(RUN_MS), 1) << port;
+        ::close(taken);
+        const std::string said =
+            std::string(c.udp ? "udp" : "tcp") + " port " + std::to_string(port) + " is taken";
+        EXPECT_NE(run.err().find(said), std::string::npos) << run.err();
+        EXPECT_TRUE(port_free(base)) << "no simulator left behind";
+    }
 }
 
 }  // namespace
