@@ -137,6 +137,14 @@ Frames data_frames(ModemScript& m) {
     return r;
 }
 
+// The data frames sent `ms` from now, none of them earlier.
+Frames due_after(ModemScript& m, Ms ms) {
+    m.pass(ms - 10);
+    EXPECT_EQ(data_frames(m), Frames{}) << "before " << ms << " ms";
+    m.pass(10);
+    return data_frames(m);
+}
+
 // The modem's answer to every count query sent since the last look.
 void answer_polls(ModemScript& m, int outstanding) {
     const Frames sent = m.to_modem();
@@ -152,10 +160,7 @@ TEST(AgwLink, DataIsGatheredToPaclenOrUntilPactimeRuns) {
     EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [100] " + std::string(72, 'a') + "..."});
     m.pass(480);
     m.type("b");  // AFTER: the pause starts again
-    m.pass(480);
-    EXPECT_EQ(data_frames(m), Frames{});
-    m.pass(20);
-    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [51] " + std::string(50, 'a') + "b"});
+    EXPECT_EQ(due_after(m, 500), Frames{"D QA1BBS>QA1ABC [51] " + std::string(50, 'a') + "b"});
 
     m.tnc.host_break(m.now);
     m.type("PACTIME EVERY 5\rT\r");
@@ -163,10 +168,7 @@ TEST(AgwLink, DataIsGatheredToPaclenOrUntilPactimeRuns) {
     m.type("c");
     m.pass(300);
     m.type("d");  // EVERY: counted from the first byte
-    m.pass(190);
-    EXPECT_EQ(data_frames(m), Frames{});
-    m.pass(10);
-    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [2] cd"});
+    EXPECT_EQ(due_after(m, 200), Frames{"D QA1BBS>QA1ABC [2] cd"});
 }
 
 TEST(AgwLink, InConverseModeALineGoesOutAtItsCr) {
@@ -249,10 +251,7 @@ TEST(AgwLink, CtsHoldsTheHostOnlyWhileTheModemHasTwoWindowsQueued) {
     m.outstanding(static_cast<int>(AgwLink::HOLD_FRAMES) - 1);
     EXPECT_TRUE(m.tnc.lines().cts);
     // Let go, the host has a whole PACTIME to give more.
-    m.pass(990);
-    EXPECT_EQ(data_frames(m), Frames{});
-    m.pass(10);
-    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [10] yyyyyyyyyy"});
+    EXPECT_EQ(due_after(m, 1000), Frames{"D QA1BBS>QA1ABC [10] yyyyyyyyyy"});
 }
 
 TEST(AgwLink, TheBacklogCountsTheBytesOfShortFrames) {
