@@ -54,6 +54,7 @@ std::string text_of(std::size_t bytes, char mark) {
 
 struct Session {
     double connect_s = 0, reply_s = 0, post_s = 0, read_s = 0, own_s = 0;
+    std::size_t read_bytes = 0;  // all the reply to R: headers, text, prompt
 };
 
 // The median wait from a command's CR to the first byte of its answer.
@@ -110,6 +111,8 @@ bool bridged_session(Session& s) {
             !caller.wait_for(AIR_PROMPT, g_wait_ms, caller.received().find(text, from)))
             return false;
         s.read_s = since(t);
+        s.read_bytes = caller.received().find(AIR_PROMPT, caller.received().find(text, from)) +
+                       AIR_PROMPT.size() - from;
         caller.send("B\r");
         caller.wait_disconnected(g_wait_ms);
     }
@@ -165,14 +168,18 @@ int main(int argc, char** argv) {
     std::printf("connect through the bridge: %.1f s\n", s.connect_s);
     std::printf("one-line command (L), CR to the first reply byte: %.2f s (median of %d)\n",
                 s.reply_s, REPLIES);
+    const double read_rate = static_cast<double>(s.read_bytes) / s.read_s;
+    std::printf("4 KiB message posted: %.1f s, %.1f bytes/s (the line carries %.0f)\n", s.post_s,
+                mb / s.post_s, LINE_BYTES_PER_SECOND);
     std::printf(
-        "4 KiB message posted: %.1f s, %.1f bytes/s; read: %.1f s, %.1f bytes/s "
-        "(the line carries %.0f)\n",
-        s.post_s, mb / s.post_s, s.read_s, mb / s.read_s, LINE_BYTES_PER_SECOND);
+        "4 KiB message read: %.1f s, %.1f bytes/s of text, %.1f bytes/s counted on the air "
+        "(%zu bytes from the CR of R to the prompt)\n",
+        s.read_s, mb / s.read_s, read_rate, s.read_bytes);
     std::printf(
         "4 KiB between two Direwolf AGW applications on the same air: %.1f s, %.1f bytes/s\n",
         s.own_s, mb / s.own_s);
-    std::printf("read through the bridge / Direwolf's own: %.3f\n", s.own_s / s.read_s);
+    std::printf("read through the bridge / Direwolf's own: %.3f counted on the air, %.3f of text\n",
+                read_rate / (mb / s.own_s), s.own_s / s.read_s);
     const double payload = static_cast<double>(filed) * BULLETIN_BYTES;
     std::printf(
         "batch forwarding: %d of %d bulletins of %zu bytes intact, once, in %.1f s, link "
