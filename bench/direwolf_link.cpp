@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/escaped_text.h"
 #include "support/bbs_network.h"
 #include "support/direwolf_air.h"
 #include "support/direwolf_bbs.h"
@@ -131,11 +132,19 @@ bool forwarding_run(double& seconds, int& filed) {
     for (int i = 1; i <= BULLETINS; ++i) {
         const std::string bid = "A" + std::to_string(i) + "_QA1BBS";
         const auto got = live_with_bid(net.b.dir(), bid);
-        if (got.size() != 1) continue;
+        if (got.size() != 1) {
+            std::printf("bulletin %d: stored %zu times\n", i, got.size());
+            continue;
+        }
         // Stored with CR LF, the forwarding headers above it.
-        std::string stored = net.b.dir().read(message_file(net.b.dir(), got[0].number));
+        std::string stored = message_file(net.b.dir(), got[0].number);
         std::erase(stored, '\n');
-        if (stored.find(text(i)) != std::string::npos) ++filed;
+        if (stored.find(text(i)) != std::string::npos) {
+            ++filed;
+        } else {
+            std::printf("bulletin %d: the text differs: %s\n", i,
+                        sola::sim::escape_bytes(stored.substr(0, 300)).c_str());
+        }
     }
     return true;
 }
