@@ -3,12 +3,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -37,20 +39,38 @@ sockaddr_in loopback(int port) {
 
 }  // namespace
 
-Listener::Listener(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+Listener::Listener(const std::string& address, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string where = address + ":" + std::to_string(port);
+    if (getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found)
+        throw std::runtime_error("cannot listen on " + where + ": not an address");
+    fd_ = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
+        freeaddrinfo(found);
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    }
     const int one = 1;
     setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a = loopback(port);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0 || listen(fd_, 8) < 0) {
+    // Many callers may arrive at once; the kernel keeps them until accepted.
+    const bool bound =
+        bind(fd_, found->ai_addr, found->ai_addrlen) == 0 && listen(fd_, SOMAXCONN) == 0;
+    freeaddrinfo(found);
+    if (!bound) {
         const std::string why = std::strerror(errno);
         ::close(fd_);
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + why);
+        throw std::runtime_error("cannot listen on " + where + ": " + why);
     }
+    sockaddr_storage a{};
     socklen_t len = sizeof a;
     getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    char service[NI_MAXSERV] = "0";
+    getnameinfo(reinterpret_cast<sockaddr*>(&a), len, nullptr, 0, service, sizeof service,
+                NI_NUMERICSERV);
+    port_ = std::atoi(service);
     non_blocking(fd_);
 }
 
@@ -58,9 +78,19 @@ Listener::~Listener() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-int Listener::accept_one() const {
-    const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd >= 0) no_delay(fd);
+int Listener::accept_one(std::string* from) const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    const int fd =
+        accept4(fd_, reinterpret_cast<sockaddr*>(&a), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return fd;
+    no_delay(fd);
+    if (from) {
+        char host[NI_MAXHOST] = "?";
+        getnameinfo(reinterpret_cast<sockaddr*>(&a), len, host, sizeof host, nullptr, 0,
+                    NI_NUMERICHOST);
+        *from = host;
+    }
     return fd;
 }
 

@@ -9,18 +9,21 @@
 
 namespace sola::sim {
 
-// A listening socket on 127.0.0.1; port 0 picks a free port.
+// A listening socket, on 127.0.0.1 unless an address (IPv4 or IPv6, in
+// figures) is given; port 0 picks a free port.
 class Listener {
   public:
-    explicit Listener(int port);
+    explicit Listener(int port) : Listener("127.0.0.1", port) {}
+    Listener(const std::string& address, int port);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
     int fd() const { return fd_; }
     int port() const { return port_; }
-    // A new connection's descriptor, or -1 when none is waiting.
-    int accept_one() const;
+    // A new connection's descriptor, or -1 when none is waiting; `from`,
+    // when given, gets the caller's address.
+    int accept_one(std::string* from = nullptr) const;
 
   private:
     int fd_ = -1;
@@ -50,6 +53,7 @@ class Connection {
     // Sends what the socket takes now; false when the peer is gone.
     bool flush();
     bool wants_write() const { return !outbuf_.empty(); }
+    std::size_t queued() const { return outbuf_.size(); }
     void close();
 
   private:

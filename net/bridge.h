@@ -1,0 +1,59 @@
+// The bridge: for each configured TNC, the simulated TNC-2 behind its RFC
+// 2217 port and its link layer on TCP, with the login guard, the password
+// file, the partner table and the worker thread they share, all served by
+// one poll loop in one thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/login_guard.h"
+#include "net/net_link.h"
+#include "net/partner_table.h"
+#include "net/password_file.h"
+#include "net/worker.h"
+#include "sim/comport_server.h"
+#include "sim/tnc.h"
+
+namespace sola::net {
+
+// One TNC the bridge presents: its callsign, its RFC 2217 port and where it
+// takes callers.
+struct NetTnc {
+    std::string call;
+    int port = 0;  // RFC 2217, on 127.0.0.1; 0 picks a free one
+    std::string listen_address = "127.0.0.1";
+    int listen_port = -1;  // -1: calls out only
+};
+
+class Bridge {
+  public:
+    // `log` gets one line per login, failure, block and call.
+    Bridge(const std::vector<NetTnc>& tncs, std::optional<std::string> users,
+           std::optional<PartnerTable> partners, std::function<void(const std::string&)> log);
+    ~Bridge();
+
+    // "tnc CALL PORT ADDRESS:PORT" for each TNC ("-" for no listening port).
+    std::vector<std::string> listening() const;
+    void step(Ms max_wait);
+
+  private:
+    struct Slot {
+        NetTnc setting;
+        std::unique_ptr<NetLink> link;
+        std::unique_ptr<sim::Tnc> tnc;
+        std::unique_ptr<sim::ComPortServer> server;
+    };
+    void service(Ms now);
+
+    LoginGuard guard_;
+    Worker worker_;
+    std::unique_ptr<PasswordFile> users_;
+    std::optional<PartnerTable> partners_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+};
+
+}  // namespace sola::net
