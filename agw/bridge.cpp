@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "sim/escaped_text.h"
-
 namespace sola::agw {
 
 namespace {
@@ -70,30 +68,8 @@ void Bridge::service(Ms now) {
         s->tnc->tick(now);
         s->modem->tick(now);
         s->server->pump(now);
-        log_host(*s);
+        s->host_lines.take(*s->tnc, s->setting.call, log_);
     }
-}
-
-// The host's side in whole lines (a BBS types a command a byte at a time).
-// The TNC's transcripts are emptied here either way, so that a bridge that
-// runs for months does not keep them.
-void Bridge::log_host(Slot& s) {
-    constexpr std::size_t LONGEST = 256;
-    if (log_) {
-        const auto lines = [&](std::string& pending, const std::string& more, const char* dir) {
-            pending += more;
-            for (std::size_t cr;
-                 (cr = pending.find('\r')) != std::string::npos || pending.size() >= LONGEST;) {
-                std::size_t n = cr == std::string::npos ? LONGEST : cr + 1;
-                if (n < pending.size() && pending[n] == '\n') ++n;
-                log_(s.setting.call + dir + sim::escape_bytes(pending.substr(0, n)));
-                pending.erase(0, n);
-            }
-        };
-        lines(s.from_host, s.tnc->from_host(), " host> ");
-        lines(s.to_host, s.tnc->to_host(), " host< ");
-    }
-    s.tnc->clear_transcripts();
 }
 
 Ms Bridge::deadline() const {

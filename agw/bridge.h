@@ -12,6 +12,7 @@
 #include "agw/agw_link.h"
 #include "agw/modem_connection.h"
 #include "sim/comport_server.h"
+#include "sim/host_lines.h"
 #include "sim/tnc.h"
 
 namespace sola::agw {
@@ -50,9 +51,8 @@ class Bridge {
         std::unique_ptr<sim::Tnc> tnc;
         std::unique_ptr<sim::ComPortServer> server;
         std::unique_ptr<ModemConnection> modem;
-        std::string from_host, to_host;  // a line in progress, for the log
+        sim::HostLines host_lines;
     };
-    void log_host(Slot& s);
     void service(Ms now);
     Ms deadline() const;
 

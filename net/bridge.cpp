@@ -8,8 +8,9 @@
 namespace sola::net {
 
 Bridge::Bridge(const std::vector<NetTnc>& tncs, std::optional<std::string> users,
-               std::optional<PartnerTable> partners, std::function<void(const std::string&)> log)
-    : partners_(std::move(partners)) {
+               std::optional<PartnerTable> partners, std::function<void(const std::string&)> log,
+               std::function<void(const std::string&)> host_log)
+    : host_log_(std::move(host_log)), partners_(std::move(partners)) {
     if (users) users_ = std::make_unique<PasswordFile>(*users);
     for (const NetTnc& wanted : tncs) {
         auto s = std::make_unique<Slot>();
@@ -49,9 +50,7 @@ void Bridge::service(Ms now) {
         s->link->tick(now);
         s->tnc->tick(now);
         s->server->pump(now);
-        // The TNC keeps a transcript for tests; a bridge that runs for
-        // months must not.
-        s->tnc->clear_transcripts();
+        s->host_lines.take(*s->tnc, s->setting.call, host_log_);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "net/password_file.h"
 #include "net/worker.h"
 #include "sim/comport_server.h"
+#include "sim/host_lines.h"
 #include "sim/tnc.h"
 
 namespace sola::net {
@@ -31,9 +32,11 @@ struct NetTnc {
 
 class Bridge {
   public:
-    // `log` gets one line per login, failure, block and call.
+    // `log` gets one line per login, failure, block and call; `host_log`,
+    // when set, one per line the TNC took from or gave to its host.
     Bridge(const std::vector<NetTnc>& tncs, std::optional<std::string> users,
-           std::optional<PartnerTable> partners, std::function<void(const std::string&)> log);
+           std::optional<PartnerTable> partners, std::function<void(const std::string&)> log,
+           std::function<void(const std::string&)> host_log);
     ~Bridge();
 
     // "tnc CALL PORT ADDRESS:PORT" for each TNC ("-" for no listening port).
@@ -46,9 +49,11 @@ class Bridge {
         std::unique_ptr<NetLink> link;
         std::unique_ptr<sim::Tnc> tnc;
         std::unique_ptr<sim::ComPortServer> server;
+        sim::HostLines host_lines;
     };
     void service(Ms now);
 
+    std::function<void(const std::string&)> host_log_;
     LoginGuard guard_;
     Worker worker_;
     std::unique_ptr<PasswordFile> users_;

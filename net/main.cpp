@@ -27,7 +27,8 @@ void on_signal(int) {
 }
 
 const char* const USAGE =
-    "usage: tncnet [--users FILE] [--partners FILE] --tnc CALL:PORT [--listen [ADDRESS:]PORT] ...\n"
+    "usage: tncnet [--users FILE] [--partners FILE] [--log-host]\n"
+    "              --tnc CALL:PORT [--listen [ADDRESS:]PORT] ...\n"
     "       tncnet passwd CALL FILE\n"
     "\n"
     "  --tnc CALL:PORT         a TNC-2 with MYCALL CALL, serving one BBS channel as an\n"
@@ -38,6 +39,8 @@ const char* const USAGE =
     "  --users FILE            the password file: who may log in (see passwd below)\n"
     "  --partners FILE         the partner table: whom `C CALL` reaches, and how it logs in;\n"
     "                          it holds passwords, so it must be readable by its owner only\n"
+    "  --log-host              print every line each TNC takes from or gives to the BBS on\n"
+    "                          standard output (\"CALL host> ...\", \"CALL host< ...\")\n"
     "\n"
     "  passwd CALL FILE        sets CALL's password in the password file FILE (made if\n"
     "                          missing): asked twice on the terminal without echo, or read\n"
@@ -154,11 +157,16 @@ int main(int argc, char** argv) {
     }
     std::vector<NetTnc> tncs;
     std::optional<std::string> users, partners_path;
+    bool log_host = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::cout << USAGE;
             return 0;
+        }
+        if (a == "--log-host") {
+            log_host = true;
+            continue;
         }
         if ((a != "--tnc" && a != "--listen" && a != "--users" && a != "--partners") ||
             i + 1 >= argc)
@@ -202,9 +210,12 @@ int main(int argc, char** argv) {
     try {
         std::optional<PartnerTable> partners;
         if (partners_path) partners = load_partner_table(*partners_path);
-        Bridge bridge(tncs, users, std::move(partners), [](const std::string& line) {
+        const auto to_stderr = [](const std::string& line) {
             std::cerr << "tncnet: " << line << std::endl;
-        });
+        };
+        std::function<void(const std::string&)> to_stdout;
+        if (log_host) to_stdout = [](const std::string& line) { std::cout << line << std::endl; };
+        Bridge bridge(tncs, users, std::move(partners), to_stderr, to_stdout);
         for (const std::string& l : bridge.listening()) std::cout << l << "\n";
         std::cout << "ready" << std::endl;
         while (!g_stop) bridge.step(1000);

@@ -102,12 +102,14 @@ void PasswordFile::refresh() {
         stamp_ = {};
         return;
     }
-    if (st.st_mtim.tv_sec == stamp_.tv_sec && st.st_mtim.tv_nsec == stamp_.tv_nsec) return;
+    const Stamp now{st.st_mtim, static_cast<long long>(st.st_size),
+                    static_cast<unsigned long long>(st.st_ino)};
+    if (now == stamp_) return;
     std::ifstream in(path_, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     entries_ = parse_password_file(text.str());
-    stamp_ = st.st_mtim;
+    stamp_ = now;
 }
 
 }  // namespace sola::net

@@ -40,7 +40,18 @@ class PasswordFile {
   private:
     void refresh();
     std::string path_;
-    std::timespec stamp_{};
+    // What tells a changed file: its time, size and inode (a time alone
+    // may not move between two quick writes).
+    struct Stamp {
+        std::timespec time{};
+        long long size = -1;
+        unsigned long long inode = 0;
+        bool operator==(const Stamp& o) const {
+            return time.tv_sec == o.time.tv_sec && time.tv_nsec == o.time.tv_nsec &&
+                   size == o.size && inode == o.inode;
+        }
+    };
+    Stamp stamp_;
     std::vector<PasswordEntry> entries_;
 };
 

@@ -161,24 +161,34 @@ std::string DirewolfAir::log(std::size_t modem) {
     return read_log(log_path(modem));
 }
 
-TncBridge::TncBridge(int agw_port, const std::vector<std::string>& calls, int faster) {
+TncBridge::TncBridge(int agw_port, const std::vector<std::string>& calls, int faster)
+    : TncBridge(
+          "tncagw",
+          [&] {
+              std::vector<std::string> args = {"--agw", "127.0.0.1:" + std::to_string(agw_port),
+                                               "--log-frames"};
+              for (const std::string& call : calls) args.insert(args.end(), {"--tnc", call + ":0"});
+              return args;
+          }(),
+          faster) {}
+
+TncBridge::TncBridge(const std::string& program, std::vector<std::string> args, int faster)
+    : program_(program) {
     ProcessOptions o;
-    o.program = program_path("tncagw");
-    o.args = {"--agw", "127.0.0.1:" + std::to_string(agw_port), "--log-frames"};
-    for (const std::string& call : calls) o.args.insert(o.args.end(), {"--tnc", call + ":0"});
+    o.program = program_path(program);
+    o.args = std::move(args);
     o.env = testing_support::faster_clock_env(faster);
     o.stdin_pipe = false;
-    log_path_ = dir_ / "tncagw.log";
+    log_path_ = dir_ / (program + ".log");
     process_ = std::make_unique<Process>(into_file(o, log_path_));
     if (wait_in_file(log_path_, "ready\n", 0, START_MS) == std::string::npos)
-        throw std::runtime_error("tncagw did not start: " + log());
+        throw std::runtime_error(program + " did not start: " + log());
     std::istringstream lines(log());
-    for (std::string word; lines >> word;) {
-        if (word != "tnc") continue;
-        std::string call;
-        int port = 0;
-        lines >> call >> port;
-        ports_.emplace_back(call, port);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        Tnc t;
+        std::string word;
+        if (words >> word >> t.call >> t.port >> t.where && word == "tnc") tncs_.push_back(t);
     }
 }
 
@@ -188,8 +198,14 @@ TncBridge::~TncBridge() {
 }
 
 int TncBridge::port(std::string_view call) const {
-    for (const auto& [c, p] : ports_)
-        if (c == call) return p;
+    for (const Tnc& t : tncs_)
+        if (t.call == call) return t.port;
+    throw std::runtime_error("no bridged TNC " + std::string(call));
+}
+
+std::string TncBridge::where(std::string_view call) const {
+    for (const Tnc& t : tncs_)
+        if (t.call == call) return t.where;
     throw std::runtime_error("no bridged TNC " + std::string(call));
 }
 

@@ -53,9 +53,15 @@ class DirewolfAir {
 class TncBridge {
   public:
     TncBridge(int agw_port, const std::vector<std::string>& calls, int faster);
+    // Another bridge program that prints "tnc CALL PORT WHERE" lines and
+    // "ready" and logs host lines on standard output (tncnet --log-host).
+    TncBridge(const std::string& program, std::vector<std::string> args, int faster);
     ~TncBridge();
     std::string device(std::string_view call) const;
     int port(std::string_view call) const;
+    // The third word of the TNC's line: the modem, or the listening address.
+    std::string where(std::string_view call) const;
+    const std::string& program() const { return program_; }
     // Waits until the log holds text after what earlier waits took.
     bool wait_log(std::string_view text, int timeout_ms);
     std::string log() const;
@@ -64,7 +70,13 @@ class TncBridge {
     TempDir dir_;
     std::string log_path_;
     std::unique_ptr<Process> process_;
-    std::vector<std::pair<std::string, int>> ports_;
+    struct Tnc {
+        std::string call;
+        int port = 0;
+        std::string where;
+    };
+    std::string program_;
+    std::vector<Tnc> tncs_;
     std::size_t waited_ = 0;
 };
 
