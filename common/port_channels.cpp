@@ -76,6 +76,7 @@ void FLUSH() {
 
 bool RSLOC() {
     if (CN == 0) return KEYPRESSED();
+    if (!HELDINPUT[CN].empty()) return true;
     platform::Channel* ch = LIVECHANNEL();
     return ch != nullptr && ch->waiting() > 0;
 }

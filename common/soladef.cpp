@@ -69,6 +69,7 @@ void INITSOLADEF() {
         LINKSEEN[i] = false;
         LINKRELEASED[i] = false;
         KEPTCONNECT[i].clear();
+        HELDINPUT[i].clear();
         TRANSSENT[i] = false;
         TNCABSENT[i] = false;
         const bool port = i > 0;

@@ -145,6 +145,10 @@ inline PerPort<bool> LINKRELEASED{};
 // A connect report the TNC gave while the server was reading its answers
 // to a command; the port takes that caller on its next idle turn.
 inline PerPort<STRING255> KEPTCONNECT;
+// What the linked station sent while the TNC was being made transparent
+// (shown in converse mode before its prompt), read before the channel's
+// next bytes; a fast partner's first lines come then.
+inline PerPort<std::string> HELDINPUT;
 // "T" went to the TNC since it was last brought to command mode: once the
 // link is gone it may be transparent still, or back in command mode.
 inline PerPort<bool> TRANSSENT{};

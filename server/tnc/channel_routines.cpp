@@ -116,9 +116,11 @@ bool CARRIERON() {
 
 void RELEASELINK() {
     LINKRELEASED[CN] = true;
+    HELDINPUT[CN].clear();
 }
 
 void CLAIMLINK() {
+    HELDINPUT[CN].clear();
     LINKSEEN[CN] = false;
     LINKRELEASED[CN] = false;
     if (platform::Channel* ch = LIVECHANNEL()) ch->carrier_fell();  // an older link's
@@ -196,7 +198,12 @@ char READCHAR(bool show) {
         } while (stat != NO_CHANNEL && (stat & STAT_OVERRUN) != 0);
     }
     std::uint8_t b = 0;  // nothing waiting reads as 00h
-    if (platform::Channel* ch = LIVECHANNEL()) ch->read_byte(b);
+    if (!HELDINPUT[CN].empty()) {
+        b = static_cast<std::uint8_t>(HELDINPUT[CN].front());
+        HELDINPUT[CN].erase(0, 1);
+    } else if (platform::Channel* ch = LIVECHANNEL()) {
+        ch->read_byte(b);
+    }
     const char c = static_cast<char>(b);
     if (show && !show_edit(c)) {
         if (c == EOFMARK) {

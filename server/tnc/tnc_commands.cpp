@@ -62,6 +62,28 @@ void leave_transparent_without_link() {
     escape_round();
 }
 
+// The most of a linked station's lines kept from before transparent mode:
+// a greeting, a system identifier and a prompt.
+constexpr std::size_t HEARDMAX = 2048;
+
+// What a linked station sent, from what the TNC showed in converse mode
+// before its prompt: every line but the empty ones and the TNC's reports
+// ("*** connect request: ..."), each ended by CR, line feeds dropped.
+std::string station_lines(std::string_view shown) {
+    std::string kept;
+    while (!shown.empty()) {
+        const std::size_t cr = shown.find('\r');
+        std::string line(shown.substr(0, cr));
+        std::erase(line, '\n');
+        const bool ended = cr != std::string_view::npos;
+        shown.remove_prefix(ended ? cr + 1 : shown.size());
+        if (line.empty() || line.starts_with("*** ")) continue;
+        kept += line;
+        if (ended) kept += '\r';
+    }
+    return kept;
+}
+
 }  // namespace
 
 bool DRAININPUT() {
@@ -145,18 +167,27 @@ void TRANSMODE() {
     // What comes before it is the TNC's own talk, among it the report of a
     // station that called meanwhile ("*** connect request: ..."), whose ':'
     // is no prompt: the rest of it would reach the session as the caller's.
-    // Only the end of what it said matters, however long the TNC talks.
+    // Only the end of what it said matters to find the prompt, however long
+    // the TNC talks; its start may hold the linked station's first lines.
     std::string said;
+    std::string heard;
     PACER pace(BYTESPERTURN);
     do {
-        said += READCHAR(false);
+        const char c = READCHAR(false);
+        said += c;
         if (said.size() > std::size_t{BYTESPERTURN}) said.erase(0, said.size() - 4);
+        if (heard.size() < HEARDMAX) heard += c;
         pace.step();
     } while (RSLOC() && !said.ends_with("cmd:"));
     // A caller who has hung up meanwhile leaves the TNC in command mode,
     // where it hears the next one; "T" now would make it transparent
     // without a link.
     if (!CARRIERON()) return;
+    if (said.ends_with("cmd:")) {
+        std::string_view before = heard;
+        if (before.ends_with("cmd:")) before.remove_suffix(4);
+        HELDINPUT[cn] = station_lines(before);
+    }
     SENDCHAR('T', false);
     SENDCHAR('\r', false);
     TNCMODE[cn] = false;

@@ -4,12 +4,12 @@
 #include "server/tnc/tnc_commands.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/soladef.h"
@@ -191,6 +191,47 @@ TEST(TransMode, WhatTheTncSaysUpToItsPromptIsReadThenTIsSent) {
         EXPECT_FALSE(TNCMODE[1]);
         EXPECT_EQ(h.tnc().waiting(), 0u);
     }
+}
+
+// A partner that answers at once (a BBS over TCP) has its first lines
+// shown before the prompt, in converse mode: the session reads them after
+// "T", without the TNC's reports, and before what comes later.
+TEST(TransMode, ThePartnersFirstLinesAreReadAfterT) {
+    PortHarness h;
+    TNCMODE[1] = true;
+    CONN[1] = true;
+    h.tnc().set_dcd(true);
+    h.reply("\x03",
+            "[FBB-7.0.11-AB1FHMRX$]\r\n\r\n*** connect request: QF1BBS-1\r\n(1) QB1FBB BBS>\r\n"
+            "cmd:");
+    h.reply("T\r", "F>\r");
+    std::vector<std::string> lines;
+    h.run([&] {
+        TRANSMODE();
+        for (int i = 0; i < 3; ++i) {
+            std::string line;
+            READLINE(line);
+            lines.push_back(line);
+        }
+    });
+    EXPECT_EQ(h.sent, "\x03T\r");
+    EXPECT_EQ(lines, (std::vector<std::string>{"[FBB-7.0.11-AB1FHMRX$]", "(1) QB1FBB BBS>", "F>"}));
+    EXPECT_EQ(HELDINPUT[1], "");
+}
+
+// The held lines belong to that link: once it is gone, the next caller
+// does not read them.
+TEST(TransMode, HeldLinesGoWithTheLink) {
+    PortHarness h;
+    TNCMODE[1] = true;
+    h.tnc().set_dcd(true);
+    h.reply("\x03", "Welcome\r\ncmd:");
+    h.run([] {
+        TRANSMODE();
+        RELEASELINK();
+    });
+    EXPECT_EQ(HELDINPUT[1], "");
+    EXPECT_FALSE(RSLOC());
 }
 
 // "T" only while the caller is still there: a TNC that took it after the
