@@ -58,6 +58,7 @@ void INITSOLADEF() {
         TNCCONNECTED[i] = false;
         TIMEOUTFLG[i] = false;
         FBBRECV[i] = false;
+        PARTNERKEEPSWHOLE[i] = false;
         TNCMODE[i] = false;
         LASTLOGIN[i].clear();
         NEXTNUMBER[i].clear();

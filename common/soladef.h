@@ -122,6 +122,10 @@ inline PerPort<bool> CLOSEBBS{};
 inline PerPort<bool> FWDRECV{};
 inline PerPort<bool> TIMEOUTFLG{};
 inline PerPort<bool> FBBRECV{};
+// The partner on the port runs this system's software, which takes a
+// message of the batch exchange as it is sent (from its SID; cleared by
+// LOGOUT).
+inline PerPort<bool> PARTNERKEEPSWHOLE{};
 inline PerPort<bool> FWDSTART{};
 inline PerPort<bool> FWDEND{};
 inline PerPort<ShortStr<4>> FTIME;

@@ -3,7 +3,7 @@
 // records of the candidates in runs. The answer wait ends on "FS", on the
 // link going, or on the input time-out. What the partner defers is left
 // out of the later searches of the exchange. The subject and the text go
-// out in the form that a partner BBS keeps whole.
+// out in the form that the partner's software keeps whole.
 #include "server/forwarding/fbb_propose.h"
 
 #include <string>
@@ -122,10 +122,11 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
             DIRFILE r;
             if (!READDIR(slot.MAILNUMBER, r)) r = slot;
             sent.FLAG[i] = true;
-            SENDLINE(keptsubject(r.SUBJECT));
+            const bool whole = PARTNERKEEPSWHOLE[CN];
+            SENDLINE(whole ? r.SUBJECT.str() : keptsubject(r.SUBJECT));
             SENDLINE(MAKERLINE(r));
             FWDPAUSE(2);
-            SENDBATCHTEXT(r.FILEPATH);
+            SENDBATCHTEXT(r.FILEPATH, whole);
             // A link lost in the text has been logged out: the end bytes
             // would reach the TNC's command interpreter.
             if (LINKON()) {

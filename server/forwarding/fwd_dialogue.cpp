@@ -77,6 +77,7 @@ bool WAITPROMPT(bool& fbb) {
     do {
         READLINE(line);
         if (std::string features; SIDFEATURES(line, features)) {
+            PARTNERKEEPSWHOLE[cn] = KEEPSMESSAGEWHOLE(line);
             line = features;
             fbb = OFFERSBATCH(features);
         }

@@ -22,4 +22,8 @@ bool OFFERSBATCH(std::string_view features) {
     return features.find('F') != std::string_view::npos;
 }
 
+bool KEEPSMESSAGEWHOLE(std::string_view line) {
+    return line.starts_with("[SOLA-");
+}
+
 }  // namespace sola

@@ -20,4 +20,12 @@ bool SIDFEATURES(std::string_view line, std::string& features);
 // Whether a feature field offers the batch exchange (an F among them).
 bool OFFERSBATCH(std::string_view features);
 
+// Whether the software a system identifier line names (the text between
+// "[" and the first "-") takes a message of the batch exchange as it is
+// sent: an 80-byte subject whole, and a text that ends only at a line
+// "/EX" alone. This system does; FBB keeps 60 bytes of a subject and ends
+// a text at any line beginning "/EX" or "/AB", and others are taken to do
+// the same.
+bool KEEPSMESSAGEWHOLE(std::string_view line);
+
 }  // namespace sola

@@ -87,19 +87,24 @@ class Sender {
     char last_ = 0;
 };
 
-// At a line start: whether the line begins "/EX" or "/AB" in any case. c is
-// its first byte, already read; the file is left where it was.
-bool endcommand(int c, std::FILE* f) {
-    if (c != '/') return false;
+// Which text lines would end the message at the partner.
+enum class ENDLINES { NONE, EXALONE, EXORAB };
+
+// At a line start: whether the line is one of those, in any case. c is its
+// first byte, already read; the file is left where it was.
+bool endcommand(int c, std::FILE* f, ENDLINES ends) {
+    if (ends == ENDLINES::NONE || c != '/') return false;
     const long at = std::ftell(f);
-    char next[2] = {};
-    const bool whole = std::fread(next, 1, 2, f) == 2;
+    char next[3] = {};
+    const std::size_t got = std::fread(next, 1, 3, f);
     std::fseek(f, at, SEEK_SET);
+    if (got < 2) return false;
     const std::string word = UPPERCASE(std::string_view(next, 2));
-    return whole && (word == "EX" || word == "AB");
+    if (ends == ENDLINES::EXORAB) return word == "EX" || word == "AB";
+    return word == "EX" && (got == 2 || next[2] == CR || next[2] == LF);
 }
 
-void sendfile(std::string_view path, bool raw, bool guardlines) {
+void sendfile(std::string_view path, bool raw, ENDLINES ends) {
     std::FILE* f = platform::open_file(path, "rb");
     if (!f) {
         SENDLINE("*** file not found.");
@@ -133,7 +138,7 @@ void sendfile(std::string_view path, bool raw, bool guardlines) {
     // is never sent.
     bool linestart = true;
     while (go && LINKON() && (c = std::getc(f)) != EOF) {
-        if (guardlines && linestart && endcommand(c, f)) out.put(' ');
+        if (linestart && endcommand(c, f, ends)) out.put(' ');
         if (c != LF) linestart = c == CR;
         out.put(static_cast<char>(c));
     }
@@ -164,11 +169,11 @@ void MOREPAUSE(int count, bool& go) {
 }
 
 void SENDMAILTEXT(std::string_view path, bool raw) {
-    sendfile(path, raw, false);
+    sendfile(path, raw, ENDLINES::NONE);
 }
 
-void SENDBATCHTEXT(std::string_view path) {
-    sendfile(path, true, true);
+void SENDBATCHTEXT(std::string_view path, bool whole) {
+    sendfile(path, true, whole ? ENDLINES::EXALONE : ENDLINES::EXORAB);
 }
 
 }  // namespace sola

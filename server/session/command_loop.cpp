@@ -77,6 +77,7 @@ void sid_line(const std::string& line) {
     if (!SIDFEATURES(line, features)) return;
     FWDRECV[CN] = true;
     FBBRECV[CN] = OFFERSBATCH(features);
+    PARTNERKEEPSWHOLE[CN] = KEEPSMESSAGEWHOLE(line);
     if (FBBRECV[CN]) FBBIN();
 }
 

@@ -20,6 +20,7 @@ void LOGOUT() {
     const int cn = CN;
     if (cn != 0 && !TNCMODE[cn]) COMMANDMODE();
     FWDRECV[cn] = false;
+    PARTNERKEEPSWHOLE[cn] = false;
     CONCALL[cn].clear();
     CONN[cn] = false;
     if (LINKON()) {

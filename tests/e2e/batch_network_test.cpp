@@ -91,6 +91,36 @@ TEST_F(BatchNet, TwoBbsTradeTheirBulletinsInBlocks) {
     EXPECT_EQ(live_with_bid(b.dir(), "B1_QB1BBS").at(0).fwdpath, "fQA1BBS");
 }
 
+// Between two sola BBSs, calling and called alike, a message goes as it is:
+// the whole 80-byte subject, and text lines beginning "/exit" or "/ab",
+// which only FBB needs to see behind a blank.
+TEST_F(BatchNet, AnotherSolaGetsTheMessageAsItIs) {
+    BbsFixture& a = bbs("QA1BBS", section("QB1BBS", true));
+    BbsFixture& b = bbs("QB1BBS", section("QA1BBS"));
+    a.start();
+    b.start();
+    const std::string subject =
+        "Eighty bytes, kept whole between two sola BBSs " + std::string(33, '.');
+    ASSERT_EQ(subject.size(), 80u);
+    const std::string text = "Commands:\r/exit ends a session\r/ab aborts";
+    post_message(a, "QA2ABC", "SB ALL @ JPN $W1_QA1BBS", subject, text);
+    post_message(b, "QB2ABC", "SB ALL @ JPN $W1_QB1BBS", subject, text);
+
+    run_forwarding(a);
+
+    for (BbsFixture* to : {&b, &a}) {
+        const std::string bid = to == &b ? "W1_QA1BBS" : "W1_QB1BBS";
+        SCOPED_TRACE(bid);
+        const auto got = live_with_bid(to->dir(), bid);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].subject, subject);
+        const std::string file = message_file(to->dir(), got[0].number);
+        EXPECT_NE(file.find("\r\nCommands:\r\n/exit ends a session\r\n/ab aborts\r\n"),
+                  std::string::npos)
+            << file;
+    }
+}
+
 TEST_F(BatchNet, RefusedBulletinsAreMarkedAsSuch) {
     BbsFixture& a = bbs("QA1BBS", section("QB1BBS", true));
     BbsFixture& b = bbs("QB1BBS", section("QA1BBS"));

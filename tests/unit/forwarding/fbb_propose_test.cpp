@@ -2,7 +2,7 @@
 // proposal lines and "F>", the texts of the accepted messages, the record
 // of what went out, the lines that end the exchange, an answer that never
 // comes, a link lost in a text, and the subjects and text lines in the form
-// a partner BBS keeps; and the pauses for a TNC's buffers, left out where
+// the partner's software keeps; and the pauses for a TNC's buffers, left out where
 // the link has flow control of its own.
 #include "server/forwarding/fbb_propose.h"
 
@@ -11,6 +11,7 @@
 #include "forwarding/batch_port.h"
 #include "platform/clock.h"
 #include "server/forwarding/routing_line.h"
+#include "server/forwarding/sid_line.h"
 
 namespace sola {
 namespace {
@@ -63,39 +64,56 @@ TEST_F(FbbPropose, OffersFiveOfSevenAndSendsThoseAccepted) {
     EXPECT_EQ(record("11").FWDPATH, "");
 }
 
-// A partner keeps 60 bytes of a subject and ends or aborts a message at any
-// line beginning "/EX" or "/AB"; only the Ctrl-Z after the text ends it.
-TEST_F(FbbPropose, SubjectsAndTextLinesGoOutAsAPartnerKeepsThem) {
+// FBB keeps 60 bytes of a subject and ends or aborts a message at any line
+// beginning "/EX" or "/AB", and so is taken to do any software it does not
+// know; another sola keeps 80 bytes and ends a text only at a line "/EX"
+// alone. Only the Ctrl-Z after the text may end it.
+TEST_F(FbbPropose, SubjectsAndTextLinesGoOutAsThePartnerKeepsThem) {
     std::string kana2, odd = "A";
     for (int i = 0; i < 40; ++i) kana2 += "\x82\xA0";
     for (int i = 0; i < 39; ++i) odd += "\x82\xA0";
-    const struct {
-        std::string subject, sent;
-    } subjects[] = {
-        {std::string(80, 'S'), std::string(60, 'S')},
-        {kana2, kana2.substr(0, 60)},
-        {odd, odd.substr(0, 59)},  // the 30th character would straddle byte 60
-        {std::string(80, '\xB1'), std::string(60, '\xB1')},  // one-byte kana
-    };
     const std::string text =
-        "/EX\r\n/ex more\r\n/Example: x\r\n/ABORT\r\n/ab\r\nx /EX\r\n/E\r\n/\r\n";
-    const std::string kept = " /EX\r /ex more\r /Example: x\r /ABORT\r /ab\rx /EX\r/E\r/\r";
-    std::string texts;
-    for (std::size_t i = 0; i < std::size(subjects); ++i) {
-        const std::string n = std::to_string(11 + i);
-        DIRFILE r = store(n, 'B', "ALL", "JPN", i == 0 ? text : "t\r\n");
-        r.SUBJECT = subjects[i].subject;
-        WRITEDIR(r, n);
-        texts +=
-            subjects[i].sent + "\r" + MAKERLINE(r) + "\r\r" + (i == 0 ? kept : "t\r") + "\x1a\r";
+        "/EX\r\n/ex more\r\n/Example: x\r\n/ABORT\r\n/ab\r\nx /EX\r\n/E\r\n/\r\n/exit\r\n/Ex";
+    const struct {
+        const char* sid;
+        std::vector<std::pair<std::string, std::string>> subjects;  // stored, sent
+        std::string text;
+    } partners[] = {
+        {"[FBB-7.0.11-AB1FHMRX$]",
+         {
+             {std::string(80, 'S'), std::string(60, 'S')},
+             {kana2, kana2.substr(0, 60)},
+             {odd, odd.substr(0, 59)},  // the 30th character would straddle byte 60
+             {std::string(80, '\xB1'), std::string(60, '\xB1')},  // one-byte kana
+         },
+         " /EX\r /ex more\r /Example: x\r /ABORT\r /ab\rx /EX\r/E\r/\r /exit\r /Ex\r"},
+        {"[SOLA-1.98h-FH$]",
+         {{std::string(80, 'S'), std::string(80, 'S')}, {kana2, kana2}, {odd, odd}},
+         " /EX\r/ex more\r/Example: x\r/ABORT\r/ab\rx /EX\r/E\r/\r/exit\r /Ex\r"},
+    };
+    for (const auto& p : partners) {
+        SCOPED_TRACE(p.sid);
+        TearDown();
+        SetUp();
+        start_ = "0";
+        PARTNERKEEPSWHOLE[1] = KEEPSMESSAGEWHOLE(p.sid);
+        std::string texts;
+        for (std::size_t i = 0; i < p.subjects.size(); ++i) {
+            const std::string n = std::to_string(11 + i);
+            DIRFILE r = store(n, 'B', "ALL", "JPN", i == 0 ? text : "t\r\n");
+            r.SUBJECT = p.subjects[i].first;
+            WRITEDIR(r, n);
+            texts += p.subjects[i].second + "\r" + MAKERLINE(r) + "\r\r" +
+                     (i == 0 ? p.text : "t\r") + "\x1a\r";
+        }
+        port_->reply("F>\r", "FS " + std::string(p.subjects.size(), '+') + "\r");
+        bool weDone = true;
+        propose(false, weDone);
+        const std::size_t end = port_->sent.find("F>\r");
+        ASSERT_NE(end, std::string::npos) << port_->sent;
+        EXPECT_EQ(port_->sent.substr(end + 3), texts);
+        EXPECT_EQ(record("12").SUBJECT.str(), kana2) << "the stored subject stays whole";
     }
-    port_->reply("F>\r", "FS ++++\r");
-    bool weDone = true;
-    propose(false, weDone);
-    const std::size_t end = port_->sent.find("F>\r");
-    ASSERT_NE(end, std::string::npos) << port_->sent;
-    EXPECT_EQ(port_->sent.substr(end + 3), texts);
-    EXPECT_EQ(record("12").SUBJECT.str(), kana2) << "the stored subject stays whole";
 }
 
 TEST_F(FbbPropose, NothingToOffer) {

@@ -36,5 +36,16 @@ TEST(Sid, FeatureFieldIsTheTextAfterTheLastDashAndAnFOffersTheBatch) {
     }
 }
 
+TEST(Sid, OnlyThisSystemsOwnSoftwareKeepsABatchMessageWhole) {
+    const struct {
+        const char* line;
+        bool whole;
+    } cases[] = {
+        {"[SOLA-1.98h-FH$]", true}, {"[SOLA-2.0-FH$]", true},  {"[FBB-7.0.11-AB1FHMRX$]", false},
+        {"[SOLAR-1.0-FH$]", false}, {"[ABC-SOLA-FH$]", false}, {"[FBB$]", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KEEPSMESSAGEWHOLE(c.line), c.whole) << c.line;
+}
+
 }  // namespace
 }  // namespace sola
