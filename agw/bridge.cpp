@@ -40,7 +40,8 @@ Bridge::Bridge(const std::vector<BridgedTnc>& tncs, std::function<void(const std
         }
         s->tnc =
             std::make_unique<sim::Tnc>(*s->link, wanted.call, sim::now_ms(), rom_for_the_modem());
-        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port, wanted.utf8);
+        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port, wanted.utf8,
+                                                         wanted.replace_client);
         s->modem = std::make_unique<ModemConnection>(wanted.agw_host, wanted.agw_port, *s->link);
         slots_.push_back(std::move(s));
     }
@@ -88,14 +89,15 @@ void Bridge::step(Ms max_wait) {
     };
     std::vector<pollfd> fds;
     std::vector<Ready> what;
-    auto add = [&](int fd, bool out, Ready r) {
-        if (fd < 0) return;
-        fds.push_back(pollfd{fd, static_cast<short>(POLLIN | (out ? POLLOUT : 0)), 0});
+    auto add = [&](int fd, bool out, Ready r, bool in = true) {
+        if (fd < 0 || (!in && !out)) return;
+        fds.push_back(pollfd{fd, static_cast<short>((in ? POLLIN : 0) | (out ? POLLOUT : 0)), 0});
         what.push_back(r);
     };
     for (auto& s : slots_) {
         add(s->server->listen_fd(), false, {s.get(), 0});
-        add(s->server->client_fd(), s->server->wants_write(), {s.get(), 1});
+        add(s->server->client_fd(), s->server->wants_write(), {s.get(), 1},
+            s->server->wants_read());
         add(s->modem->fd(), s->modem->wants_write(), {s.get(), 2});
     }
     const Ms due = deadline();

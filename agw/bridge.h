@@ -24,7 +24,8 @@ struct BridgedTnc {
     std::string agw_host = "127.0.0.1";
     int agw_port = 8000;
     std::uint8_t radio_port = 0;
-    bool utf8 = false;  // the host is a person's UTF-8 terminal
+    bool utf8 = false;            // the host is a person's UTF-8 terminal
+    bool replace_client = false;  // a new RFC 2217 client takes the TNC from the old one
 };
 
 class Bridge {

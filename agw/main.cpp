@@ -35,6 +35,7 @@ void log_line(const std::string& line) {
 
 const char* const USAGE =
     "usage: tncagw [--agw HOST:PORT[/CHANNEL]] [--utf8] --tnc CALL:PORT ... [--log-frames]\n"
+    "              [--replace-client]\n"
     "\n"
     "  --agw HOST:PORT[/CHANNEL]  the modem's AGW interface (default 127.0.0.1:8000,\n"
     "                          radio channel 0) for the --tnc options that follow it\n"
@@ -46,6 +47,8 @@ const char* const USAGE =
     "                          air's Shift-JIS\n"
     "  --log-frames            print every AGW frame in and out, and every line the\n"
     "                          TNC takes from or gives to its host, on standard output\n"
+    "  --replace-client        a new client on a TNC's port takes it from the one connected;\n"
+    "                          without it a second client is refused while one is connected\n"
     "\n"
     "Port 0 picks a free port. Once listening, tncagw prints one line per TNC\n"
     "(\"tnc CALL PORT HOST:AGWPORT\") and then \"ready\". It connects to the modem by\n"
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     std::vector<BridgedTnc> tncs;
     BridgedTnc modem;
     bool log = false;
+    bool replace_client = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -75,6 +79,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--utf8") {
             modem.utf8 = true;
+            continue;
+        }
+        if (a == "--replace-client") {
+            replace_client = true;
             continue;
         }
         if ((a != "--agw" && a != "--tnc") || i + 1 >= argc) {
@@ -112,6 +120,7 @@ int main(int argc, char** argv) {
         std::cerr << "tncagw: no --tnc given\n" << USAGE;
         return 2;
     }
+    for (BridgedTnc& t : tncs) t.replace_client = replace_client;
 
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, on_signal);

@@ -8,6 +8,12 @@
 
 namespace sola::sim {
 
+namespace {
+// Far longer than any line a station sends (a TNC packet holds 256 bytes):
+// the rest of a longer one is dropped.
+constexpr std::size_t CALLER_LINE_MAX = 4096;
+}  // namespace
+
 struct CallerPort::Session {
     enum class State { AskCall, AskTarget, Connecting, Connected, Leaving, Gone };
 
@@ -36,10 +42,14 @@ void CallerPort::accept_caller() {
     sessions_.push_back(std::move(s));
 }
 
-std::vector<std::pair<int, bool>> CallerPort::fds() const {
-    std::vector<std::pair<int, bool>> r;
+std::vector<CallerPort::Watch> CallerPort::fds() const {
+    std::vector<Watch> r;
     for (const auto& s : sessions_) {
-        if (s->conn.open()) r.emplace_back(s->conn.fd(), s->conn.wants_write());
+        if (!s->conn.open()) continue;
+        const std::size_t queued = s->station ? radio_.queued_from(s->station.get()) : 0;
+        r.push_back({s->conn.fd(),
+                     queued < CLIENT_BACKLOG_MAX && s->conn.queued() < CLIENT_BACKLOG_MAX,
+                     s->conn.wants_write()});
     }
     return r;
 }
@@ -67,7 +77,7 @@ void CallerPort::readable(int fd, Ms now) {
             if (c == '\r' || c == '\n') {
                 line(s, std::move(s.input), now);
                 s.input.clear();
-            } else {
+            } else if (s.input.size() < CALLER_LINE_MAX) {
                 s.input += c;
             }
         }

@@ -29,8 +29,13 @@ class CallerPort {
     int listen_fd() const { return listener_.fd(); }
 
     void accept_caller();
-    // The descriptors of the callers, and whether each wants to write.
-    std::vector<std::pair<int, bool>> fds() const;
+    // The descriptors of the callers, whether each is to be read (not
+    // while it has a large backlog with us) and whether it wants to write.
+    struct Watch {
+        int fd;
+        bool in, out;
+    };
+    std::vector<Watch> fds() const;
     void readable(int fd, Ms now);
     void writable(int fd);
     // Flushes output and removes callers that are gone.

@@ -2,19 +2,53 @@
 // one simulated TNC.
 #include "sim/comport_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+
 namespace sola::sim {
 
 namespace tn = platform::telnet;
 namespace cpo = platform::telnet::cpo;
 
-ComPortServer::ComPortServer(Tnc& tnc, int port, bool utf8)
-    : tnc_(tnc), listener_(port), utf8_(utf8) {}
+namespace {
+
+// A peer that vanished without closing (a host switched off) would keep
+// the port taken for good: TCP asks after it within a couple of minutes.
+void keep_alive(int fd) {
+    const int on = 1, idle = 60, interval = 10, count = 6;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+}  // namespace
+
+ComPortServer::ComPortServer(Tnc& tnc, int port, bool utf8, bool replace_client)
+    : tnc_(tnc), listener_(port), utf8_(utf8), replace_client_(replace_client) {}
+
+bool ComPortServer::wants_read() const {
+    return client_ && tnc_.host_backlog() < CLIENT_BACKLOG_MAX &&
+           client_->queued() < CLIENT_BACKLOG_MAX;
+}
 
 void ComPortServer::accept_client() {
     const int fd = listener_.accept_one();
     if (fd < 0) return;
-    // A new client replaces the old one, as a serial cable moved to
-    // another computer would; the port's settings stay.
+    // A client that has hung up meanwhile no longer holds the port.
+    if (client_ && client_->peer_gone()) drop_client();
+    if (client_ && !replace_client_) {
+        std::cerr << program_invocation_short_name << ": " << tnc_.callsign() << ": refused a "
+                  << "second client on port " << port() << " while one is connected\n";
+        ::close(fd);
+        return;
+    }
+    // The port's settings stay from one client to the next.
+    keep_alive(fd);
     client_ = std::make_unique<Connection>(fd);
     decoder_ = tn::Decoder();
     options_ = tn::Options();

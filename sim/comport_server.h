@@ -1,6 +1,9 @@
 // The serial side of one simulated TNC as an RFC 2217 server on a loopback
 // port, so that a BBS reaches it exactly as it would reach a TNC behind a
-// remote serial port. One client at a time; a new client replaces the old.
+// remote serial port. One client at a time: while one is connected, a new
+// one is refused (and logged), so that nobody else on the host can take the
+// TNC from the BBS; with replace_client a new one replaces the old, as a
+// serial cable moved to another computer would.
 // Speed and line settings are accepted and answered with the value in
 // effect, and the TNC's modem lines (DSR powered, CD link up, CTS buffer not
 // full) are reported once option 44 is agreed and on every change after.
@@ -24,12 +27,16 @@ namespace sola::sim {
 
 class ComPortServer {
   public:
-    ComPortServer(Tnc& tnc, int port, bool utf8 = false);
+    ComPortServer(Tnc& tnc, int port, bool utf8 = false, bool replace_client = false);
 
     int port() const { return listener_.port(); }
     int listen_fd() const { return listener_.fd(); }
     int client_fd() const { return client_ ? client_->fd() : -1; }
     bool wants_write() const { return client_ && client_->wants_write(); }
+    // Whether the client's bytes are taken now: not while the TNC still has
+    // a large backlog of them for the air, so that a host that ignores CTS
+    // is held back by TCP instead of filling memory.
+    bool wants_read() const;
     bool has_client() const { return client_ != nullptr; }
 
     void accept_client();
@@ -74,6 +81,7 @@ class ComPortServer {
     std::uint8_t last_modem_ = 0;
     bool suspended_ = false;
     bool utf8_;
+    bool replace_client_;
     Utf8Terminal person_;
 };
 

@@ -20,7 +20,7 @@ void on_signal(int) {
 
 const char* const USAGE =
     "usage: tncsim [--tnc CALL:PORT]... [--caller-port PORT] [--control-port PORT]\n"
-    "              [--utf8] [--retry-time MS]\n"
+    "              [--utf8] [--retry-time MS] [--replace-client]\n"
     "\n"
     "  --tnc CALL:PORT     a simulated TNC with MYCALL CALL, serving one BBS channel as an\n"
     "                      RFC 2217 server on 127.0.0.1:PORT (rfc2217://127.0.0.1:PORT)\n"
@@ -29,6 +29,8 @@ const char* const USAGE =
     "  --utf8              callers type and read UTF-8; the air carries Shift-JIS\n"
     "  --retry-time MS     how long a connect to a station that never answers keeps trying\n"
     "                      before \"*** retry count exceeded\" (default 4000)\n"
+    "  --replace-client    a new client on a TNC's port takes it from the one connected;\n"
+    "                      without it a second client is refused while one is connected\n"
     "\n"
     "Port 0 picks a free port. Once listening, tncsim prints one line per port\n"
     "(\"tnc CALL PORT\", \"caller PORT\", \"control PORT\") and then \"ready\".\n"
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
             (a == "--caller-port" ? opt.caller_port : opt.control_port) = port;
         } else if (a == "--utf8") {
             opt.utf8 = true;
+        } else if (a == "--replace-client") {
+            opt.replace_client = true;
         } else if (a == "--retry-time") {
             const std::string v = value();
             if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||

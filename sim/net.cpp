@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -122,16 +123,24 @@ void Connection::close() {
 bool Connection::read_some(std::string& into) {
     if (fd_ < 0) return false;
     char buf[4096];
-    for (;;) {
+    for (std::size_t got = 0; got < READ_MAX;) {
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
             into.append(buf, static_cast<std::size_t>(n));
+            got += static_cast<std::size_t>(n);
             continue;
         }
         if (n == 0) return false;
         if (errno == EINTR) continue;
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
+    return true;
+}
+
+bool Connection::peer_gone() const {
+    if (fd_ < 0) return true;
+    pollfd p{fd_, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void Connection::write(std::string_view bytes) {

@@ -4,6 +4,7 @@
 // a descriptor is ready.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,11 @@ class Listener {
 // caller waiting) and then non-blocking; -1 when nobody listens there.
 int connect_loopback(int port);
 
+// How much one client may leave with us, each way: bytes of its own not
+// yet passed on, and bytes for it that it has not read. Past either, its
+// socket is not read until they are down again, and TCP holds it back.
+inline constexpr std::size_t CLIENT_BACKLOG_MAX = 65536;
+
 // A TCP port number as a command line gives it: up to five digits, at most
 // 65535 (0 picks a free port).
 bool parse_port(std::string_view text, int& port);
@@ -47,12 +53,19 @@ class Connection {
 
     int fd() const { return fd_; }
     bool open() const { return fd_ >= 0; }
-    // Reads what is there; false once the peer has closed or failed.
+    // Reads what is there, at most READ_MAX bytes a call, so that a peer
+    // that never pauses cannot hold the loop or fill memory in one go;
+    // false once the peer has closed or failed.
+    static constexpr std::size_t READ_MAX = 65536;
     bool read_some(std::string& into);
+    // The peer has closed its side or the connection failed (without
+    // reading what it may still have sent).
+    bool peer_gone() const;
     void write(std::string_view bytes);
     // Sends what the socket takes now; false when the peer is gone.
     bool flush();
     bool wants_write() const { return !outbuf_.empty(); }
+    // Bytes written and not yet taken by the socket.
     std::size_t queued() const { return outbuf_.size(); }
     void close();
 

@@ -7,7 +7,13 @@
 
 namespace sola::sim {
 
-Simulator::Simulator(const Options& options) : utf8_(options.utf8) {
+namespace {
+// The longest control line taken (a SEND with a long escaped text fits).
+constexpr std::size_t CONTROL_LINE_MAX = 4 << 20;
+}  // namespace
+
+Simulator::Simulator(const Options& options)
+    : utf8_(options.utf8), replace_client_(options.replace_client) {
     radio_.retry_ms = options.retry_ms;
     for (const auto& [call, port] : options.tncs) add_tnc(call, port);
     if (options.caller_port >= 0) {
@@ -45,7 +51,7 @@ Simulator::TncSlot* Simulator::tnc(const std::string& call) {
 Simulator::TncSlot& Simulator::add_tnc(const std::string& call, int port) {
     auto slot = std::make_unique<TncSlot>();
     slot->tnc = std::make_unique<Tnc>(radio_, call, now_ms());
-    slot->server = std::make_unique<ComPortServer>(*slot->tnc, port);
+    slot->server = std::make_unique<ComPortServer>(*slot->tnc, port, false, replace_client_);
     tncs_.push_back(std::move(slot));
     return *tncs_.back();
 }
@@ -105,20 +111,23 @@ void Simulator::step(Ms max_wait) {
     };
     for (std::size_t i = 0; i < tncs_.size(); ++i) {
         add(tncs_[i]->server->listen_fd(), false, {Slot::TncListen, i});
-        add(tncs_[i]->server->client_fd(), tncs_[i]->server->wants_write(), {Slot::TncClient, i});
+        add(tncs_[i]->server->client_fd(), tncs_[i]->server->wants_write(), {Slot::TncClient, i},
+            tncs_[i]->server->wants_read());
     }
     if (callers_) {
         add(callers_->listen_fd(), false, {Slot::CallerListen, 0});
-        for (const auto& [fd, out] : callers_->fds())
-            add(fd, out, {Slot::Caller, static_cast<std::size_t>(fd)});
+        for (const CallerPort::Watch& w : callers_->fds())
+            add(w.fd, w.out, {Slot::Caller, static_cast<std::size_t>(w.fd)}, w.in);
     }
     for (const auto& [fd, out] : gateway_.fds())
         add(fd, out, {Slot::Gateway, static_cast<std::size_t>(fd)});
     if (control_) {
         add(control_->fd(), false, {Slot::ControlListen, 0});
         for (std::size_t i = 0; i < clients_.size(); ++i) {
-            add(clients_[i]->conn.fd(), clients_[i]->conn.wants_write(), {Slot::Control, i},
-                !clients_[i]->ended);
+            const ControlClient& c = *clients_[i];
+            add(c.conn.fd(), c.conn.wants_write(), {Slot::Control, i},
+                !c.ended && c.input.size() < CONTROL_LINE_MAX &&
+                    c.conn.queued() < CLIENT_BACKLOG_MAX);
         }
     }
 
@@ -177,9 +186,19 @@ void Simulator::step(Ms max_wait) {
 // One answer at a time: a deferred answer holds the lines after it until
 // it has been given.
 void Simulator::take_lines(ControlClient& c, Ms now) {
+    if (c.input.size() >= CONTROL_LINE_MAX && c.input.find('\n') == std::string::npos) {
+        if (!c.overlong)
+            c.conn.write("ERR line longer than " + std::to_string(CONTROL_LINE_MAX) + " bytes\n");
+        c.overlong = true;
+        c.input.clear();
+    }
     for (std::size_t nl; !c.waiting && !stop_ && (nl = c.input.find('\n')) != std::string::npos;) {
         std::string line = c.input.substr(0, nl);
         c.input.erase(0, nl + 1);
+        if (c.overlong) {  // the end of a line already refused
+            c.overlong = false;
+            continue;
+        }
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::string a = control_line(c.id, line, now);
         if (a.empty()) {

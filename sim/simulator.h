@@ -28,6 +28,7 @@ class Simulator {
         int control_port = -1;
         bool utf8 = false;
         Ms retry_ms = 4000;
+        bool replace_client = false;  // a new RFC 2217 client takes a TNC from the old one
     };
 
     explicit Simulator(const Options& options);
@@ -65,8 +66,9 @@ class Simulator {
         Connection conn;
         int id;
         std::string input;
-        bool waiting = false;  // an answer is deferred: later lines wait their turn
-        bool ended = false;    // the client has sent all it will send
+        bool waiting = false;   // an answer is deferred: later lines wait their turn
+        bool ended = false;     // the client has sent all it will send
+        bool overlong = false;  // the line under way went past the limit: dropped to its end
     };
     // A control command that answers when the simulation gets there.
     struct Wait {
@@ -86,6 +88,7 @@ class Simulator {
 
     Radio radio_;
     bool utf8_;
+    bool replace_client_;
     bool stop_ = false;
     std::vector<std::unique_ptr<TncSlot>> tncs_;
     std::map<std::string, std::unique_ptr<Station>> stations_;

@@ -165,6 +165,10 @@ Tnc::Lines Tnc::lines() {
     return Lines{present, present && state_ == State::Connected, present && cts_};
 }
 
+std::size_t Tnc::host_backlog() const {
+    return radio_.queued_from(this);
+}
+
 void Tnc::send_air(std::string_view data, Ms now) {
     if (state_ == State::Connected && !data.empty()) radio_.send(this, data, now);
 }

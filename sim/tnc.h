@@ -43,6 +43,8 @@ class Tnc : public Peer {
         bool cts = false;
     };
     Lines lines();
+    // Bytes from the host not yet taken by the far end of the link.
+    std::size_t host_backlog() const;
 
     // Faults.
     void power(bool on, Ms now);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "support/bbs_fixture.h"
@@ -19,18 +18,11 @@ namespace {
 constexpr int ANSWER_MS = 5000;
 constexpr long RSS_LIMIT_KIB = 64 * 1024;
 
-// AddressSanitizer keeps up to 256 MiB of freed memory aside to catch its
-// later use; the figure asked for is the server's own.
-std::string small_quarantine() {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    return "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":quarantine_size_mb=4";
-}
-
 TEST(Flood, OtherPortsAnswerAndMemoryStaysSmall) {
     FloodPeer flood;
     BbsFixture bbs({.ports = 2,
                     .config = {"DEVICE3 tcp://127.0.0.1:" + std::to_string(flood.port())},
-                    .server_env = {small_quarantine()}});
+                    .server_env = {small_asan_quarantine()}});
     bbs.start();
 
     auto one = bbs.call("QA1ABC", 1);

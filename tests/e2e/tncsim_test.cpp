@@ -92,6 +92,7 @@ class BbsPort {
         return r;
     }
     const std::string& offer() const { return offer_; }
+    bool wait_closed(int timeout_ms) { return link_.wait_closed(timeout_ms); }
     const std::vector<std::uint8_t>& notices() const { return notices_; }
 
   private:
@@ -167,18 +168,38 @@ TEST(TncSimPort, NegotiatesAndAnswersEverySettingWithTheValueInEffect) {
     EXPECT_NE(sim.control("STATE JA1BBS").find("baud=19200"), std::string::npos);
 }
 
-// A BBS that reconnects after its connection broke takes the port over:
-// the old connection is closed and the new one is told the lines at once.
-TEST(TncSimPort, NewClientReplacesTheOld) {
-    TncSim sim({.tncs = {"JA1BBS"}});
-    TcpLink old_client(sim.tnc_port("JA1BBS"));
-    ASSERT_TRUE(old_client.wait_for("\xFF\xFD\x2C", 5000));
-    BbsPort bbs(sim.tnc_port("JA1BBS"));
-    ASSERT_TRUE(bbs.wait_notices(1));
-    EXPECT_EQ(bbs.notices()[0], DSR_CTS);
-    EXPECT_TRUE(old_client.wait_closed(5000));
-    bbs.send("CONOK\r");
-    EXPECT_TRUE(bbs.wait_data("CONOK ON\r\n"));
+// Nobody else on the host takes the TNC from the connected BBS: a second
+// client is refused and logged while the first is there. A BBS that
+// reconnects after its connection broke gets the port at once, and with
+// --replace-client a new client takes it over from the old.
+TEST(TncSimPort, SecondClientIsRefusedUnlessReplacingIsAllowed) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "--replace-client" : "default");
+        TncSim sim({.tncs = {"JA1BBS"},
+                    .args = replace ? std::vector<std::string>{"--replace-client"}
+                                    : std::vector<std::string>{}});
+        auto first = std::make_unique<BbsPort>(sim.tnc_port("JA1BBS"));
+        ASSERT_TRUE(first->wait_notices(1));
+        TcpLink second(sim.tnc_port("JA1BBS"));
+        if (!replace) {
+            EXPECT_TRUE(second.wait_closed(5000)) << "the second client was taken";
+            EXPECT_EQ(second.received(), "") << "it heard nothing of the TNC";
+            first->send("CONOK\r");
+            EXPECT_TRUE(first->wait_data("CONOK ON\r\n")) << "the first lost the TNC";
+            EXPECT_NE(sim.process().err().find("JA1BBS: refused a second client"),
+                      std::string::npos)
+                << sim.process().err();
+            first.reset();  // the BBS's connection breaks; it comes back
+        } else {
+            ASSERT_TRUE(second.wait_for("\xFF\xFD\x2C", 5000));
+            EXPECT_TRUE(first->wait_closed(5000));
+        }
+        BbsPort again(sim.tnc_port("JA1BBS"));
+        ASSERT_TRUE(again.wait_notices(1));
+        EXPECT_EQ(again.notices()[0], DSR_CTS) << "told the lines at once";
+        again.send("CONOK\r");
+        EXPECT_TRUE(again.wait_data("CONOK ON\r\n"));
+    }
 }
 
 // Two BBSs on two simulated TNCs: one calls the other; carrier rises and

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -67,6 +68,11 @@ long resident_kib(pid_t pid) {
         in.ignore(1 << 16, '\n');
     }
     return 0;
+}
+
+std::string small_asan_quarantine() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":quarantine_size_mb=4";
 }
 
 }  // namespace sola::e2e

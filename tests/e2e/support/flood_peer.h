@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 namespace sola::e2e {
@@ -35,5 +36,10 @@ class FloodPeer {
 
 // VmRSS of a process in KiB; 0 when it cannot be read.
 long resident_kib(pid_t pid);
+
+// The environment entry that keeps AddressSanitizer's store of freed memory
+// (up to 256 MiB, kept aside to catch its later use) small in a program
+// whose own memory a test measures; our ASAN_OPTIONS are kept.
+std::string small_asan_quarantine();
 
 }  // namespace sola::e2e

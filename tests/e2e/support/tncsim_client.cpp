@@ -106,6 +106,7 @@ TncSim::TncSim(const Options& options) {
     o.args.insert(o.args.end(), options.args.begin(), options.args.end());
     // libfaketime speeds up the clock and poll's time-outs alike.
     o.env = testing_support::faster_clock_env(options.faster);
+    o.env.insert(o.env.end(), options.env.begin(), options.env.end());
     o.stdin_pipe = false;
     process_ = std::make_unique<Process>(o);
     if (!process_->wait_for_out("ready\n", 10000)) {

@@ -49,6 +49,7 @@ class TncSim {
         bool utf8 = false;
         int faster = 1;                 // run on a clock this many times faster (faketime)
         std::vector<std::string> args;  // more arguments for tncsim
+        std::vector<std::string> env;   // more environment for tncsim ("NAME=value")
     };
 
     explicit TncSim(const Options& options);
