@@ -3,14 +3,17 @@
 // slot in the fixed order, so the context that resumes a task is always the
 // one before it: that is where the task files the continuation it receives.
 //
-// The idle sleep: a turn that called WAITING before its NEXTTASK only
-// waited. After two such cycles in a row SWITCHTASK sleeps in poll() until
-// input comes or the nearest time is due: a turn's own WAITING time, a
-// task's WAKEAFTER time, or a back end's wake-up (platform/io_wait.h). The
-// second cycle is there because a waiting turn may still change what
-// another task tests (a flag, a count): by the end of the next cycle every
-// task has seen it. There is no cap on the sleep: nothing is due unless
-// somebody says so.
+// The idle sleep: a turn that called WAITING before its NEXTTASK, and took
+// no input (DIDWORK), only waited. After two such cycles in a row
+// SWITCHTASK sleeps in poll() until input comes or the nearest time is due:
+// a turn's own WAITING time, a task's WAKEAFTER time, or a back end's
+// wake-up (platform/io_wait.h). Two cycles, because a task acts on a flag
+// or a clock only at the checks of its own loop, and an idle port's loop
+// yields twice (in READLINE and at its end): its first turn may resume past
+// them. For the same reason the end of a sleep, or a due time come without
+// one, counts as news: every task gets two turns to act on it (a key's
+// request for another task, a minute a port tests) before the next sleep.
+// There is no cap on the sleep: nothing is due unless somebody says so.
 #include "server/core/scheduler.h"
 
 #include <boost/context/fiber.hpp>
@@ -160,6 +163,7 @@ void SWITCHTASK() {
             platform::sleep_until_input(ms);
             ++idle_wakeups;
         }
+        quiet_cycles = 0;
     }
     cycle_busy = false;
     nearest_due = kNever;
@@ -205,6 +209,10 @@ void WAITING(std::int32_t due_ticks) {
     turn_waited = true;
     nearest_due =
         std::min(nearest_due, platform::steady_ms() + std::max<std::int32_t>(due_ticks, 0));
+}
+
+void DIDWORK() {
+    if (running != kMain) cycle_busy = true;
 }
 
 void WAKEAFTER(std::int32_t ticks) {

@@ -29,6 +29,11 @@ void WAITING();
 // The same, and the task wants its turn again within due_ticks ticks, so
 // the idle sleep ends no later than that.
 void WAITING(std::int32_t due_ticks);
+// The running task's present turn did work, whatever its WAITING says: it
+// took input (a key, a byte from a channel), and what it did with it may be
+// a request for another task (a flag, a queued TNC command) that the others
+// must see before the dispatcher sleeps.
+void DIDWORK();
 // The running task tests the clock (a forwarding time, a new day, the
 // status clock) and wants a turn within ticks from now, whatever its
 // yields meanwhile say. Each task keeps its earliest such time until it

@@ -112,8 +112,12 @@ void CONSOLETASK() {
     CONN[0] = false;
     FWDRECV[0] = false;
     for (;;) {
-        while (KEYPRESSED()) console_key(READKEY());
-        WAITING();
+        if (KEYPRESSED()) {
+            DIDWORK();  // a key may be a request for another task
+            while (KEYPRESSED()) console_key(READKEY());
+        } else {
+            WAITING();
+        }
         NEXTTASK();
     }
 }

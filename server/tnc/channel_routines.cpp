@@ -180,6 +180,7 @@ char READCHAR(bool show) {
                 NEXTTASK();
             }
             const char c = READKEY();
+            DIDWORK();
             if (c == CR) {
                 CRTOUTLN("", WHITE);
             } else if (!show_edit(c) && static_cast<unsigned char>(c) >= 0x20) {
@@ -201,8 +202,9 @@ char READCHAR(bool show) {
     if (!HELDINPUT[CN].empty()) {
         b = static_cast<std::uint8_t>(HELDINPUT[CN].front());
         HELDINPUT[CN].erase(0, 1);
-    } else if (platform::Channel* ch = LIVECHANNEL()) {
-        ch->read_byte(b);
+        DIDWORK();
+    } else if (platform::Channel* ch = LIVECHANNEL(); ch != nullptr && ch->read_byte(b)) {
+        DIDWORK();
     }
     const char c = static_cast<char>(b);
     if (show && !show_edit(c)) {

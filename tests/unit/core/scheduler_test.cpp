@@ -143,6 +143,38 @@ TEST_F(IdleSleep, WakeAfterHoldsAcrossTheTasksYields) {
     while (!clock_done) SWITCHTASK();
 }
 
+// An idle port's loop: it looks at the clock only at the top, and yields
+// twice on the way round (in READLINE and at the loop's end). It asks for
+// its time in its second turn, so that the turn the time wakes resumes it
+// halfway round.
+void port_like_clock_watcher() {
+    WAITING();
+    NEXTTASK();
+    WAKEAFTER(30);
+    const std::int32_t start = GETTICK();
+    for (;;) {
+        if (TICKSSINCE(start) >= 30) clock_done = true;
+        WAITING();
+        NEXTTASK();
+        WAITING();
+        NEXTTASK();
+    }
+}
+
+// The sleep that the time ends must not be followed by another before the
+// task has come round to its clock: a forwarding minute would pass unseen.
+TEST_F(IdleSleep, ATimeAskedForIsSeenWhereTheTaskLooksAtTheClock) {
+    platform::wake_at(this, platform::steady_ms() + 1000);  // a short net
+    clock_done = false;
+    CREATETASK(idle_task, 0);
+    CREATETASK(idle_task, 1);
+    CREATETASK(port_like_clock_watcher, 2);
+    for (int n = 3; n < 5; ++n) CREATETASK(idle_task, n);
+    const std::uint64_t slept = IDLEWAKEUPS();
+    while (!clock_done) SWITCHTASK();
+    EXPECT_EQ(IDLEWAKEUPS() - slept, 1u);
+}
+
 TEST(TicksBetween, CountsAcrossTheWrap) {
     struct Case {
         std::int32_t start, now, ticks;
