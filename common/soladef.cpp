@@ -73,6 +73,7 @@ void INITSOLADEF() {
         HELDINPUT[i].clear();
         TRANSSENT[i] = false;
         TNCABSENT[i] = false;
+        FORGETSTATION(i);
         const bool port = i > 0;
         CONYESNO[i] = port ? 1 : 0;
         FWDRECV[i] = false;
@@ -80,6 +81,16 @@ void INITSOLADEF() {
         FWDEND[i] = port;
         GCALL[i].clear();
     }
+}
+
+void FORGETSTATION(int port) {
+    const auto i = static_cast<std::size_t>(port);
+    CALLSSID[i].clear();
+    PARTNERCALLER[i] = false;
+    PARTNERPROVEN[i] = false;
+    SYSOPPROVEN[i] = false;
+    SYSOPTRIED[i] = false;
+    SIDREFUSED[i] = false;
 }
 
 }  // namespace sola

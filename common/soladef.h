@@ -95,6 +95,15 @@ inline int UTCOFFSETMIN = 0;
 // that the record files can still be written when messages fill the disk.
 inline constexpr std::int64_t DEFAULTDISKRESERVEKB = 1024;
 inline std::int64_t DISKRESERVEKB = DEFAULTDISKRESERVEKB;
+// Trust (see the README's "Trust"): whether a station without an FWD.MB
+// section may forward to us (FWDFROM ANY), whether private mail goes to a
+// caller that has a partner's callsign whatever its SSID and port
+// (FWDPRIVATE CALLSIGN), and whether a sysop on a radio port may earn the
+// sysop's rights by the challenge (SYSOPAIR CHALLENGE) or only the console
+// has them (SYSOPAIR OFF).
+inline bool FWDFROMANY = false;
+inline bool FWDPRIVATEBYCALL = false;
+inline bool SYSOPONAIR = true;
 
 // ---- server-wide state --------------------------------------------------
 inline NUMSTR VERSION;
@@ -159,6 +168,19 @@ inline PerPort<bool> TRANSSENT{};
 // The port's TNC was found absent, or a byte for it was dropped for want
 // of DSR, since TNCWASABSENT last looked.
 inline PerPort<bool> TNCABSENT{};
+// What the station on the port has shown, from its login to its logout:
+// its callsign with SSID as the TNC reported it; that it has an FWD.MB
+// section, or is a partner this BBS dialled itself (PARTNERCALLER); that
+// it is the partner its section's connect line names, so that private
+// mail for the partner may go to it (PARTNERPROVEN); that it answered the
+// sysop challenge (SYSOPPROVEN) or tried to (SYSOPTRIED); that the console was told it sent a
+// system identifier without being a partner (SIDREFUSED).
+inline PerPort<CALLSTRSSID> CALLSSID;
+inline PerPort<bool> PARTNERCALLER{};
+inline PerPort<bool> PARTNERPROVEN{};
+inline PerPort<bool> SYSOPPROVEN{};
+inline PerPort<bool> SYSOPTRIED{};
+inline PerPort<bool> SIDREFUSED{};
 
 // Kinds of device on a port (KINDOFTNC); any value not listed acts as a
 // standard TNC.
@@ -174,5 +196,8 @@ inline int BOARDINDEX(char board) {
 // Initialisation of the shared definitions: every variable back to the value
 // it has at program start, before CONFIG.BBS is read.
 void INITSOLADEF();
+// What the station on port has shown (CALLSSID to SIDREFUSED) forgotten:
+// at every login and logout, so that nothing passes to the next station.
+void FORGETSTATION(int port);
 
 }  // namespace sola

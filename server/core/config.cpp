@@ -99,6 +99,9 @@ void SETUPDEFAULTS() {
     UTCOFFSETSET = false;
     UTCOFFSETMIN = 0;
     DISKRESERVEKB = DEFAULTDISKRESERVEKB;
+    FWDFROMANY = false;
+    FWDPRIVATEBYCALL = false;
+    SYSOPONAIR = true;
 }
 
 void SETUPLINE(std::string_view line) {
@@ -165,6 +168,12 @@ void SETUPLINE(std::string_view line) {
         DEVICE[d] = std::string(trim_right(value));
     } else if (int n = port_of(key, "NOPAUSE")) {
         NOPAUSE[n] = yes_or_on(trim_right(value));
+    } else if (key == "FWDFROM") {
+        FWDFROMANY = UPPERCASE(trim_right(value)) == "ANY";  // anything else: PARTNERS
+    } else if (key == "FWDPRIVATE") {
+        FWDPRIVATEBYCALL = UPPERCASE(trim_right(value)) == "CALLSIGN";  // else: STRICT
+    } else if (key == "SYSOPAIR") {
+        SYSOPONAIR = UPPERCASE(trim_right(value)) != "OFF";  // else: CHALLENGE
     } else if (key == "UTCOFFSET") {
         int minutes = 0;
         if (utc_offset(trim_right(value), minutes)) {

@@ -9,6 +9,7 @@
 #include "server/forwarding/fbb_receive.h"
 #include "server/forwarding/fwd_hangup.h"
 #include "server/forwarding/fwd_num.h"
+#include "server/forwarding/partner_station.h"
 #include "server/messages/unfiled_numbers.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/logout.h"
@@ -27,20 +28,6 @@ void FBBOUT(const FWDPARTNER& partner, NUMSTR start) {
     }
 }
 
-namespace {
-
-// The caller's FWD.MB section, found by its callsign; false when it has none.
-bool findpartner(FWDPARTNER& partner) {
-    const CALLSTRSSID caller = CONCALL[CN];
-    for (int n = 1;;) {
-        READFWDMB(partner, n);
-        if (!LINKON() || n == -1) return false;
-        if (partner.PARTNERCALL == caller) return true;
-    }
-}
-
-}  // namespace
-
 void FBBIN() {
     const FILINGWATCH watch;
     WAITTENTHS(1);
@@ -56,7 +43,7 @@ void FBBIN() {
         FBBRECEIVE(partner, theyDone, sent);
         if (!PARTNERLINKED()) break;  // already logged out, or left to the session's end
         if (first) {
-            known = findpartner(partner);
+            known = CALLERPARTNER(partner);
             start = GETFWDNUM(partner);
             first = false;
         }

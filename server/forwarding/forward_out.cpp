@@ -16,6 +16,7 @@
 #include "server/forwarding/fwd_dialogue.h"
 #include "server/forwarding/fwd_partner.h"
 #include "server/forwarding/fwd_search.h"
+#include "server/forwarding/partner_station.h"
 #include "server/messages/unfiled_numbers.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/logout.h"
@@ -27,6 +28,7 @@ namespace {
 
 // The exchange with one partner once it answered.
 void exchange(const FWDPARTNER& partner, const NUMSTR& first, const NUMSTR& second) {
+    DIALLEDPARTNER();
     ++USERS;
     TRANSMODE();
     if (SENDSID(partner) && partner.FBBMODE) {

@@ -75,6 +75,9 @@ NUMSTR GETFWDNUM(const FWDPARTNER& partner) {
 }
 
 bool PUTFWDNUM(const FWDPARTNER& partner, std::string_view num) {
+    // A station served without the partner's private mail must not move the
+    // search past that mail: the partner itself would never be offered it.
+    if (!partner.TAKESPRIVATE) return true;
     LAST rec;
     rec.CALL = MAKEUPCALLSIGN(partner.PARTNERCALL);
     rec.NUM = num;

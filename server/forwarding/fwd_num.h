@@ -23,6 +23,7 @@ NUMSTR GETFWDNUM(const FWDPARTNER& partner);
 // FWD.NUM) gets a record appended, so its place is kept from now on.
 // False, with errno set and the console told, when the write failed: the
 // partner keeps its old number, and its messages are offered again.
+// A partner without TAKESPRIVATE keeps its number as it is.
 bool PUTFWDNUM(const FWDPARTNER& partner, std::string_view num);
 // How the searches and the sessions move the partner's number: to num, but
 // only up to just below a number that may still be filed after the search

@@ -198,12 +198,14 @@ bool ISFWDMSG(const DIRFILE& dir, const FWDPARTNER& partner) {
     const bool wanted = dir.FWDFLAG || INLIST("#" + dir.TOCALL, partner.CALLLIST) ||
                         INLIST("@" + pc, partner.ATLIST);
     const bool not_been_there = dir.FWDPATH.view().find(pc) == std::string_view::npos;
-    return !delivered_here(dir.SETBOARD, dir.READFLAG, dir.TOCALL) && usable && wanted &&
+    return (dir.SETBOARD != 'P' || partner.TAKESPRIVATE) &&
+           !delivered_here(dir.SETBOARD, dir.READFLAG, dir.TOCALL) && usable && wanted &&
            routed_to(dir.SETBOARD, dir.TOCALL, dir.TOBBS, partner) && not_been_there;
 }
 
 bool MAYBEFWDMSG(const DIRNODE& entry, const FWDPARTNER& partner) {
-    return LIVE(entry) && !delivered_here(entry.FBOARD, entry.FREAD, entry.FTO) &&
+    return LIVE(entry) && (entry.FBOARD != 'P' || partner.TAKESPRIVATE) &&
+           !delivered_here(entry.FBOARD, entry.FREAD, entry.FTO) &&
            routed_to(entry.FBOARD, entry.FTO, entry.FTOBBS, partner);
 }
 

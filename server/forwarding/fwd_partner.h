@@ -31,6 +31,9 @@ struct FWDPARTNER {
     bool FBBMODE = false;  // F or W: speaks the batch exchange
     std::uint8_t FWDPORT = 0;
     std::int16_t LASTSTEP = -1;  // the last complete connect step, -1 for none
+    // Cleared for a caller that has the partner's callsign but is not shown
+    // to be the partner: private mail is kept for the partner itself.
+    bool TAKESPRIVATE = true;
 };
 
 // Reads section n (from 1) of PATH_DAT FWD.MB into partner. n becomes the

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "common/case.h"
 #include "common/dates.h"
 #include "platform/files.h"
 #include "platform/text_lines.h"
@@ -52,14 +55,58 @@ BIDSTR BIDOFRECORD(const DIRFILE& record) {
     return record.MAILBID.empty() ? BIDDEFAULT(record.MAILNUMBER) : record.MAILBID;
 }
 
+std::string_view LINEBID(std::string_view line) {
+    const auto at = line.find(" $");
+    if (at == std::string_view::npos) return {};
+    std::string_view b = line.substr(at + 2, 12);
+    while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+    return b;
+}
+
+bool OWNDEFAULTBID(std::string_view bid) {
+    const std::size_t digits = bid.find_first_not_of("0123456789");
+    return digits != 0 && digits != std::string_view::npos && bid[digits] == '_' &&
+           UPPERCASE(BIDDEFAULT(bid.substr(0, digits)).view()) == UPPERCASE(bid);
+}
+
+namespace {
+
+// The k-th identifier a message of this number may take: its default one,
+// then the number with A .. Z, AA .. ZZ before "_" + BBS_CALL. Letters keep
+// these out of the default form, which numbers handed out later take.
+BIDSTR candidate(std::string_view number, int k) {
+    std::string letters;
+    for (int n = k; n > 0; n = (n - 1) / 26) letters.insert(0, 1, static_cast<char>('A' + (n - 1) % 26));
+    return std::string(number) + letters + "_" + BBS_CALL;
+}
+
+constexpr int CANDIDATES = 1 + 26 + 26 * 26;
+
+// The first candidate FWD.BID does not hold. A base renumbered or restored
+// from a copy hands out numbers whose default identifiers were filed long
+// ago, and the partners would refuse every such message as known.
+BIDSTR freshdefault(std::string_view number) {
+    std::vector<std::string> taken;
+    platform::TextLines in(bidfile());
+    std::string l;
+    for (int n = 1; in.next(l); ++n) {
+        const std::string_view b = BIDOFLINE(l);
+        if (b.starts_with(number)) taken.emplace_back(b);
+        if (n % LINESPERTURN == 0) NEXTTASK();
+    }
+    for (int k = 0; k < CANDIDATES; ++k) {
+        const BIDSTR c = candidate(number, k);
+        if (std::find(taken.begin(), taken.end(), c.view()) == taken.end()) return c;
+    }
+    return BIDDEFAULT(number);
+}
+
+}  // namespace
+
 bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number) {
     ISLOCKBIDFILE[CN] = true;
     bool dup = false;
-    std::string_view b;
-    if (const auto at = line.find(" $"); at != std::string_view::npos) {
-        b = line.substr(at + 2, 12);
-        while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-    }
+    const std::string_view b = LINEBID(line);
     // An empty " $" names nothing: it would be filed as a line without an
     // identifier and proposed as an empty field, so the default stands.
     if (!b.empty()) {
@@ -75,7 +122,7 @@ bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number) {
             if (n % LINESPERTURN == 0) NEXTTASK();
         }
     } else {
-        bid = BIDDEFAULT(number);
+        bid = freshdefault(number);
     }
     ISLOCKBIDFILE[CN] = false;
     return !dup;

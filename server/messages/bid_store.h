@@ -20,8 +20,15 @@ BIDSTR BIDDEFAULT(std::string_view number);
 // The identifier a message travels with: its own, or the default one of its
 // number when it has none (filed before an empty " $" was refused).
 BIDSTR BIDOFRECORD(const DIRFILE& record);
-// For a posting's send line: bid becomes the identifier after " $" (or the
-// default one); false when FWD.BID already holds it.
+// The identifier after " $" in a send line, trailing blanks removed, 12
+// characters at most; empty without one.
+std::string_view LINEBID(std::string_view line);
+// bid has the form of this BBS's own default identifiers: digits, "_" and
+// BBS_CALL (cut to 12 together), which only this BBS may hand out.
+bool OWNDEFAULTBID(std::string_view bid);
+// For a posting's send line: bid becomes the identifier after " $", or
+// without one the default one (or, when FWD.BID already holds that, the
+// number with letters added); false when FWD.BID holds the one after " $".
 bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number);
 // Files an identifier with today's date. False, with errno set, FWD.BID as
 // it was and the console told, when the write failed.

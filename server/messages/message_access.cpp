@@ -1,7 +1,9 @@
-// The access rules of R, K and L. An empty caller matches nothing, so a
-// message without addressee is nobody's private mail.
+// The access rules of R, K and L, and what a station may claim in what it
+// posts. An empty caller matches nothing, so a message without addressee
+// is nobody's private mail.
 #include "server/messages/message_access.h"
 
+#include "common/case.h"
 #include "common/soladef.h"
 
 namespace sola {
@@ -10,9 +12,28 @@ std::string CALLER() {
     return CONCALL[CN].str().substr(0, 6);
 }
 
-bool ISSYSOP() {
+bool LISTEDSYSOP() {
     const std::string caller = CALLER();
-    return !caller.empty() && SYSOP.view().find(caller) != std::string_view::npos;
+    if (caller.empty()) return false;
+    const std::string list = UPPERCASE(SYSOP.view());
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        const std::size_t blank = rest.find_first_of(" \t");
+        std::string_view word = rest.substr(0, blank);
+        word = word.substr(0, word.find('-'));
+        if (word == caller) return true;
+        if (blank == std::string_view::npos) break;
+        rest.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+bool ISSYSOP() {
+    return LISTEDSYSOP() && (CN == 0 || SYSOPPROVEN[CN]);
+}
+
+bool MAYROUTE() {
+    return CN == 0 || PARTNERCALLER[CN] || FWDRECV[CN];
 }
 
 bool OWNMAIL(std::string_view tocall, std::string_view fromcall) {

@@ -12,8 +12,16 @@ namespace sola {
 
 // The running task's caller, without SSID.
 std::string CALLER();
-// The caller's callsign occurs in the configured sysop list.
+// The caller's callsign is one of the blank-separated callsigns of SYS
+// (SSIDs there are not part of the match).
+bool LISTEDSYSOP();
+// The sysop's rights: LISTEDSYSOP, and on a radio port the sysop
+// challenge answered in this session (SYSOPPROVEN).
 bool ISSYSOP();
+// The station may name another author (" < ") and give routing lines that
+// set where a message came from: the console, a partner, and a station
+// taken as a BBS by its identifier (only partners, unless FWDFROM ANY).
+bool MAYROUTE();
 // Addressed to or sent by the caller.
 bool OWNMAIL(std::string_view tocall, std::string_view fromcall);
 // Private mail: addressed to or sent by the caller, or the console, or a sysop.

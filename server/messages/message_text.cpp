@@ -17,6 +17,7 @@
 #include "server/core/file_faults.h"
 #include "server/core/scheduler.h"
 #include "server/messages/input_wait.h"
+#include "server/messages/message_access.h"
 #include "server/messages/message_file.h"
 #include "server/messages/routing_line_reader.h"
 #include "server/tnc/channel_routines.h"
@@ -137,7 +138,9 @@ bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname, int& 
 
     bool end = false;
     bool ctrlz = false;
-    bool leading = true;
+    // Typed by a station that may not say where a message came from,
+    // lines beginning "R:" are only text.
+    bool leading = fwdmode || MAYROUTE();
     bool timedout = false;
     PACER pace(BYTESPERTURN);
     while (!end && !timedout && LINKON()) {
@@ -247,7 +250,8 @@ bool PUTMAILFILE(std::string_view tempname, std::string_view finalname, const DI
     std::size_t at = 0;
     std::size_t k = 0;
     std::string path;
-    while (std::string_view(text).substr(at).starts_with("R:")) {
+    const bool routed = fwdmode || MAYROUTE();
+    while (routed && std::string_view(text).substr(at).starts_with("R:")) {
         const std::size_t eol = text.find("\r\n", at);
         const std::size_t next = eol == std::string::npos ? text.size() : eol + 2;
         path += PATHPIECE(

@@ -20,6 +20,7 @@
 #include "server/core/scheduler.h"
 #include "server/messages/bid_store.h"
 #include "server/messages/board_rules.h"
+#include "server/messages/message_access.h"
 #include "server/messages/message_file.h"
 #include "server/messages/message_index.h"
 #include "server/messages/message_number.h"
@@ -135,6 +136,7 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
     record.SMARK2 = 1;
     record.SETBOARD = line[0] == 'P' ? 'P' : DEFBOARD;
     SPLITSEND(caller, line, record);
+    if (!MAYROUTE()) record.FROMCALL = caller.substr(0, 6);  // " < " names no one else
     if (!WRITEDIR(record, number)) {
         const int err = errno;
         RETURNNUMBER();
@@ -150,15 +152,24 @@ void POSTMAIL(std::string_view text, std::string_view caller, bool fwdmode) {
     if (upload_form) {
         posted = upload(line, record, tempname, diskerr);
     } else {
-        BIDSTR bid;
-        if (!BIDCHECK(line, bid, number)) {
-            SENDLINE("NO - Duplicate BID");
-            // The number goes back; its slot is freed with it, since a
-            // number still held by a record in use is never handed out.
+        // The number goes back; its slot is freed with it, since a number
+        // still held by a record in use is never handed out.
+        const auto refuse = [&](const std::string& answer) {
+            SENDLINE(answer);
             record.DUSE = false;
             WRITEDIR(record, number);
             RETURNNUMBER();
             DFREE = platform::free_bytes(platform::host_path(PATH_DAT));
+        };
+        // Taken ahead of time, our own identifier of a later number would
+        // make every partner refuse that message as known.
+        if (!MAYROUTE() && OWNDEFAULTBID(LINEBID(line))) {
+            refuse("NO - BID of this BBS's own form (number_" + BBS_CALL + ")");
+            return;
+        }
+        BIDSTR bid;
+        if (!BIDCHECK(line, bid, number)) {
+            refuse("NO - Duplicate BID");
             return;
         }
         asksubject(record, fwdmode, bid);

@@ -23,6 +23,7 @@
 #include "server/messages/reading.h"
 #include "server/session/help.h"
 #include "server/session/prompt.h"
+#include "server/session/sysop_challenge.h"
 #include "server/session/user_commands.h"
 #include "server/tnc/channel_routines.h"
 #include "server/tnc/line_protocol.h"
@@ -71,10 +72,18 @@ void report_line(const std::string& line) {
 
 // A partner BBS announces itself; one that offers the compressed batch
 // exchange (F in its features) goes straight into it. Any other line
-// beginning with "[" passes without an answer.
+// beginning with "[" passes without an answer, and so does the identifier
+// of a station that is no partner, unless FWDFROM ANY lets anyone forward.
 void sid_line(const std::string& line) {
     std::string features;
     if (!SIDFEATURES(line, features)) return;
+    if (CN != 0 && !PARTNERCALLER[CN] && !FWDFROMANY) {
+        if (!SIDREFUSED[CN])
+            CRTOUTLN(CONCALL[CN] + " sent a BBS identifier but has no FWD.MB section: served as a user",
+                     YELLOW);
+        SIDREFUSED[CN] = true;
+        return;
+    }
     FWDRECV[CN] = true;
     FBBRECV[CN] = OFFERSBATCH(features);
     PARTNERKEEPSWHOLE[CN] = KEEPSMESSAGEWHOLE(line);
@@ -160,7 +169,10 @@ void dispatch(const std::string& line) {
             READMAIL(arg);
             break;
         case 'S':
-            POSTMAIL(arg, CONCALL[CN].view(), FWDRECV[CN]);
+            if (UPPERCASE(line) == "SYSOP")
+                SYSOPCOMMAND();
+            else
+                POSTMAIL(arg, CONCALL[CN].view(), FWDRECV[CN]);
             break;
         case 'T':
             if (console)

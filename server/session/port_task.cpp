@@ -11,6 +11,7 @@
 #include "common/soladef.h"
 #include "server/core/scheduler.h"
 #include "server/forwarding/forward_out.h"
+#include "server/forwarding/partner_station.h"
 #include "server/session/command_loop.h"
 #include "server/session/welcome.h"
 #include "server/tnc/channel_routines.h"
@@ -53,6 +54,7 @@ void SERVE_CALLER(int cn) {
         TERGETTOCALL[cn].clear();
         TERGETFROMCALL[cn].clear();
         TERGETTOBBS[cn].clear();
+        IDENTIFYCALLER();
         WELCOME();
         COMMANDLOOP();
     }
@@ -76,7 +78,9 @@ void TAKE_CONNECT(int cn, const std::string& line) {
         if (!TNCMODE[cn]) COMMANDMODE();
         return;
     }
+    FORGETSTATION(cn);
     CONCALL[cn] = MAKEUPCALLSIGN(line);
+    CALLSSID[cn] = MAKEUPCALLSSID(line);
     CONN[cn] = GCALLCHECK(MAKEUPCALLSSID(line) + " ");
     if (!CONN[cn]) LOGOUT();
 }

@@ -197,7 +197,7 @@ void SENDLINE(std::string_view text) {
     }
 }
 
-void READLINE(std::string& line) {
+void READLINE(std::string& line, bool show) {
     const int cn = CN;
     line.clear();
     TIMEOUTFLG[cn] = !TNCCONNECTED[cn];
@@ -252,7 +252,7 @@ void READLINE(std::string& line) {
             }
             continue;
         }
-        const char c = READCHAR(true);
+        const char c = READCHAR(show);
         since_byte.restart();
         done = add_line_byte(LINEBUF[cn], c);
     }

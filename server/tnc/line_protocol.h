@@ -23,8 +23,10 @@ void SENDLINE(std::string_view text);
 
 // The next line of the running task's user, without its carriage return;
 // empty when none was completed. Sets TIMEOUTFLG of the task when the input
-// time-out ran out, at the prompt or in the middle of a line.
-void READLINE(std::string& line);
+// time-out ran out, at the prompt or in the middle of a line. With show
+// false the line's bytes are not written to the console monitor (an answer
+// to a challenge, which the service log must not keep).
+void READLINE(std::string& line, bool show = true);
 
 // A line in which the TNC reports that a station has connected.
 bool ISCONNECTREPORT(std::string_view line);

@@ -22,6 +22,7 @@ void LOGOUT() {
     FWDRECV[cn] = false;
     PARTNERKEEPSWHOLE[cn] = false;
     CONCALL[cn].clear();
+    FORGETSTATION(cn);
     CONN[cn] = false;
     if (LINKON()) {
         CRTOUTLN("*** Logout port[" + std::string(1, static_cast<char>('0' + cn)) + "]", WHITE);
