@@ -33,8 +33,29 @@ void send_lines(Caller& c, const std::vector<std::string>& lines) {
     for (const std::string& l : lines) c.send_line(l);
 }
 
-TEST(BatchIn, ACallerWithoutASectionDeliversOneBlockAndIsLoggedOut) {
-    BbsFixture bbs({.faster = FASTER});
+// A station without an FWD.MB section that sends a SID: at the default
+// FWDFROM PARTNERS it stays a user (the console says so, once) and files
+// nothing; with FWDFROM ANY it delivers its first block and is logged out
+// without being offered anything.
+TEST(BatchIn, ACallerWithoutASectionForwardsOnlyWhenAnyoneMay) {
+    {
+        BbsFixture bbs({.faster = FASTER});
+        bbs.start();
+        auto c = partner(bbs, "QC1BBS");
+        ASSERT_TRUE(c->wait_for(PROMPT)) << c->link().received();
+        c->send_line("[TST-1.0-FH$]");
+        ASSERT_TRUE(c->wait_for(PROMPT)) << c->link().received();
+        send_lines(*c, {"FB B QC1XYZ JPN ALL 11_QC1BBS 20", "F>"});
+        ASSERT_TRUE(c->wait_for("*** What?\r\n{")) << c->link().received();
+        ASSERT_TRUE(c->wait_for(PROMPT)) << c->link().received();
+        c->send_line("B");
+        EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
+        EXPECT_EQ(c->link().received().find("FS "), std::string::npos) << c->link().received();
+        EXPECT_TRUE(live_with_bid(bbs.dir(), "11_QC1BBS").empty());
+        const std::string notice = "QC1BBS sent a BBS identifier but has no FWD.MB section";
+        EXPECT_EQ(occurrences(bbs.server().out(), notice), 1u) << bbs.server().out();
+    }
+    BbsFixture bbs({.faster = FASTER, .config = {"FWDFROM ANY"}});
     bbs.start();
     auto c = partner(bbs, "QC1BBS");
     send_lines(*c, {"FB B QC1XYZ JPN ALL 11_QC1BBS 20", "F>"});

@@ -75,6 +75,9 @@ bool normal_prompt(const std::string& prompt, const std::string& board_line, cha
 
 TEST(Commands, ThePromptForms) {
     BbsFixture bbs({.faster = 10, .config = {"B Bulletins"}});
+    bbs.prepare();
+    // A partner that only calls in: its hours never come.
+    bbs.dir().write("dat/FWD.MB", "M1 2525 QA1ABC\r\n***EOF\r\n");
     bbs.start();
     auto caller = bbs.call("QA1ABC");
     ASSERT_TRUE(caller->wait_for(" >\r\n"));

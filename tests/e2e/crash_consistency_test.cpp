@@ -114,10 +114,14 @@ class PostingCaller {
     std::vector<Posting> postings_;
 };
 
+// The partner that delivers in round.
+std::string round_partner(int round) {
+    return "QC" + std::to_string(round % 10) + "BB" + static_cast<char>('A' + round / 10);
+}
+
 // A partner calling in delivers one block of five, all queued at once.
 std::unique_ptr<Caller> deliver_batch(BbsFixture& bbs, int round) {
-    const std::string call =
-        "QC" + std::to_string(round % 10) + "BB" + static_cast<char>('A' + round / 10);
+    const std::string call = round_partner(round);
     auto c = bbs.call(call);
     EXPECT_TRUE(c->wait_for(PROMPT_END)) << c->link().received();
     std::string queued = "[TST-1.0-FH$]\r\n";
@@ -141,6 +145,9 @@ TEST(CrashConsistency, KilledAtRandomMomentsTheStoreKeepsItsPromises) {
     BbsFixture bbs({.faster = 10});
     bbs.prepare();
     seed_killed_messages(bbs.dir());
+    std::string fwdmb;  // partners that only call in
+    for (int round = 0; round < ROUNDS; ++round) fwdmb += "F1 2525 " + round_partner(round) + "\r\n***EOF\r\n";
+    bbs.dir().write("dat/FWD.MB", fwdmb);
     std::mt19937 rng(20261220);
     std::vector<Posting> kept;  // acknowledged postings, all rounds
     for (int round = 0; round < ROUNDS; ++round) {

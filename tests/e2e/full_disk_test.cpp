@@ -119,6 +119,9 @@ void batch_refused(BbsFixture& bbs, int port, int kilobytes) {
         "FB B QC1XYZ JPN ALL FD2_QC1BBS 82000\r\nF>\r\n");
     ASSERT_TRUE(p->wait_for("FS ++\r\n")) << p->link().received();
     p->link().send(texts);
+    // Nothing is offered back; the partner ends the exchange.
+    EXPECT_TRUE(p->wait_for("FF\r\n", 20000)) << p->link().received();
+    p->send_line("FQ");
     EXPECT_TRUE(p->link().wait_closed(30000)) << "the partner is not logged out";
     EXPECT_TRUE(live_with_bid(bbs.dir(), "FD1_QC1BBS").empty());
     EXPECT_TRUE(live_with_bid(bbs.dir(), "FD2_QC1BBS").empty());
@@ -163,6 +166,8 @@ TEST(FullDisk, RefusedPostingsLeaveNothingAndThePortsServeOn) {
     const bool mounted = small_filesystem(bbs.dir().path(), "size=768k");
     const Unmount unmount{mounted ? bbs.dir().path() : std::string()};
     if (!mounted) file_size_limit(64 * 1024);
+    bbs.prepare();
+    bbs.dir().write("dat/FWD.MB", "F3 2525 QC1BBS\r\n***EOF\r\n");  // it only calls in
     bbs.start();
     // Room the sysop can give back later.
     const std::string filler = bbs.dir() / "filler";

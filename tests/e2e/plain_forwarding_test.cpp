@@ -91,7 +91,8 @@ TEST_F(PlainNet, ModeMPartnerGetsReadersFormAndFilesIt) {
     b.start();
 
     post_message(a, "QA2ABC", "SP QB3USR @ QB1BBS", "Mail for QB3USR", "Private words");
-    post_message(a, "QA2ABC", "SP QB4USR @ QB1BBS < QA1BBS", "Mail from the BBS", "From A itself");
+    // A partner may name another author, here the BBS itself.
+    post_message(a, "QC1BBS", "SP QB4USR @ QB1BBS < QA1BBS", "Mail from the BBS", "From A itself");
     post_message(a, "QA2ABC", "SB ALL @ QB1BBS", "Bulletin for B", "Hello B");
     // One more that came from a partner with its routing line: it goes on
     // in the readers' form, the routing line as a Path: line.
@@ -262,6 +263,8 @@ TEST(PartnerOut, ModeFWithoutBatchFeatureThenReverse) {
     // The routing line A wrote reads back at another BBS as A's: origin
     // A with A's arrival time (both on +0900), and A in the path.
     BbsFixture b({.faster = FASTER, .config = {"TIMEOUT 1", "UTCOFFSET +0900"}, .call = "QB1BBS"});
+    b.prepare();
+    b.dir().write("dat/FWD.MB", "F1 2525 " + std::string(FIXTURE_BBS) + "\r\n***EOF\r\n");
     b.start();
     auto c = calling_partner(b, FIXTURE_BBS, "[SOLA-1.98h-H$]");
     c->send_line("SP QB3USR @ QB1BBS < QA2ABC");
@@ -282,11 +285,11 @@ TEST(PartnerOut, ModeFWithoutBatchFeatureThenReverse) {
 TEST(PartnerIn, FRequestGetsWhatWaits) {
     BbsFixture a({.faster = FASTER, .config = {"TIMEOUT 1"}});
     a.prepare();
-    // Port and hours do not matter for a partner that calls in.
-    a.dir().write("dat/FWD.MB", "F3 2525 QB2XYZ\r\n@BULL\r\n***EOF\r\n");
+    // Hours do not matter for a partner that calls in, nor the port and
+    // SSID for its bulletins.
+    a.dir().write("dat/FWD.MB", "F1 2525 QB2XYZ\r\nC QB2XYZ\r\nR CONNECTED\r\n@BULL\r\n***EOF\r\n");
     a.start();
     post_message(a, "QA2ABC", "SB ALL @ JPN", "Waiting news", "News text");
-    const std::string number = by_subject(a, "Waiting news").number;
     a.server().write_stdin("\x02");  // the console follows port 1
 
     {
@@ -301,12 +304,12 @@ TEST(PartnerIn, FRequestGetsWhatWaits) {
         EXPECT_TRUE(a.logged_out(1, 20000));
     }
     EXPECT_EQ(by_subject(a, "Waiting news").fwdpath, "fQB2XYZ");
-    const std::string fwdnum = a.dir().read("dat/FWD.NUM");
-    ASSERT_EQ(fwdnum.size(), 13u);
-    EXPECT_EQ(fwdnum.substr(0, 7), "\x06QB2XYZ");
-    EXPECT_EQ(fwdnum.substr(8, static_cast<unsigned char>(fwdnum[7])), number);
+    // Another SSID than the connect line's is not shown to be the partner:
+    // it moves no number, which would pass over the partner's private mail.
+    EXPECT_FALSE(a.dir().exists("dat/FWD.NUM"));
 
-    // Nothing waits now: the number goes to the highest and the link ends.
+    // The partner itself, nothing waiting: the number goes to the highest
+    // and the link ends.
     post_message(a, "QA2ABC", "SP QA5LOC", "Local only", "Stays here");
     {
         auto c = calling_partner(a, "QB2XYZ", "[XYZ-2.0-H$]");
@@ -319,12 +322,15 @@ TEST(PartnerIn, FRequestGetsWhatWaits) {
     EXPECT_EQ(after.substr(8, static_cast<unsigned char>(after[7])),
               by_subject(a, "Local only").number);
 
-    // A caller without a section is told nothing and logged out.
+    // A caller without a section stays a user: "F>" is no command of its.
     {
         auto c = calling_partner(a, "QC3ABC", "[XYZ-2.0-H$]");
         c->send_line("F>");
+        EXPECT_TRUE(c->wait_for("*** What?\r\n")) << c->link().received();
+        EXPECT_TRUE(a.server().wait_for_out("QC3ABC sent a BBS identifier but has no FWD.MB", 20000))
+            << a.server().out();
+        c->send_line("B");
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();
-        EXPECT_TRUE(a.server().wait_for_out("Can't Forwading.", 20000)) << a.server().out();
     }
 }
 

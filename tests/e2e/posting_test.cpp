@@ -75,10 +75,14 @@ const std::vector<std::string> CONFIG = {"QTH JPN.ASIA Tokyo", "TIMEOUT 1"};
 
 TEST(Posting, BulletinAndPrivateMailInThePlainLayout) {
     BbsFixture bbs({.faster = 10, .config = CONFIG});
+    bbs.prepare();
+    // A partner that sends its messages as a user would, without a SID.
+    bbs.dir().write("dat/FWD.MB", "M1 2525 QB2XYZ\r\n***EOF\r\n");
     bbs.start();
     auto c = login(bbs, "QA1ABC");
 
-    // A bulletin with every part, ended by "/ex".
+    // A bulletin with every part, ended by "/ex". A user names no other
+    // author than itself.
     EXPECT_EQ(say(*c, "sb all @ jpn < qa2xyz $bid123", "Subject:\r\n"), "Subject:\r\n");
     const std::string pse = say(*c, "First bulletin", "\r\n");
     const std::string one = message_number(pse);
@@ -87,7 +91,7 @@ TEST(Posting, BulletinAndPrivateMailInThePlainLayout) {
     c->send_line("/EXTRA is text");
     say(*c, "/ex");
     EXPECT_EQ(bbs.dir().read(msgfile(one)),
-              "From: QA2XYZ@QA9BBS.JPN.ASIA \r\n"
+              "From: QA1ABC@QA9BBS.JPN.ASIA \r\n"
               "To:   ALL@JPN\r\n"
               "Subject: First bulletin\r\n"
               "\r\n"
@@ -101,8 +105,22 @@ TEST(Posting, BulletinAndPrivateMailInThePlainLayout) {
     EXPECT_NE(bbs.dir().read("dat/FWD.BID").find(" BID123\r\n"), std::string::npos);
 
     // Private mail to a dotted BBS, ended by Ctrl-Z; the text begins with
-    // two routing lines, which the plain layout keeps.
+    // two routing lines, which the plain layout keeps. Typed by a user,
+    // they are text: they say nothing of where the message came from.
     say(*c, "SP QA3DEF @ QB2XYZ.JPN.ASIA", "Subject:\r\n");
+    const std::string typed = message_number(say(*c, "Typed route", "\r\n"));
+    c->send_line("R:261220/0300Z @:QB3ABC.JPN");
+    say(*c, "/EX");
+    const std::string own = record_of(bbs, typed);
+    EXPECT_EQ(field(own, 41), "QA9BBS");
+    EXPECT_EQ(field(own, 202), "");
+    c->send_line("B");
+    ASSERT_TRUE(c->wait_for("*** DISCONNECTED", 20000));
+    ASSERT_TRUE(bbs.tnc_wait(1, "BT <", 20000));
+
+    // From a partner, the author and the routing lines count.
+    c = login(bbs, "QB2XYZ");
+    say(*c, "SP QA3DEF @ QB2XYZ.JPN.ASIA < QA1ABC", "Subject:\r\n");
     const std::string two = message_number(say(*c, "For you", "\r\n"));
     c->send_line("R:261220/0300Z @:QB3ABC.JPN");
     c->send_line("R:261219/2300Z @:QB4DEF.JPN");
@@ -165,6 +183,8 @@ TEST(Posting, MailBoxLayout) {
     config.push_back("PMB YES");
     config.push_back("UTCOFFSET +0900");
     BbsFixture bbs({.faster = 10, .config = config});
+    bbs.prepare();
+    bbs.dir().write("dat/FWD.MB", "F1 2525 QB2XYZ\r\n***EOF\r\n");
     bbs.start();
 
     // A partner's bulletin that starts with routing lines.

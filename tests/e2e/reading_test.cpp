@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/bbs_fixture.h"
+#include "support/sysop_key.h"
 
 namespace sola::e2e {
 namespace {
@@ -244,8 +245,13 @@ TEST_F(Reading, ListForms) {
     EXPECT_EQ(say(*c, "LP"), sjis("*** 未読のメールはありません") + "\r\n");
     logout(c);
 
-    // A sysop sees the killed message, marked K.
+    // A sysop on the air sees the killed message, marked K, once the
+    // challenge is answered.
+    write_sysop_keys(bbs_.dir(), "QA9SYS Secret-of-QA9SYS\r\n");
     auto sysop = login("QA9SYS");
+    const std::string nothing = say(*sysop, "L 6 6");
+    EXPECT_EQ(nothing.find("Killed one"), std::string::npos) << nothing;
+    EXPECT_EQ(answer_challenge(*sysop, "Secret-of-QA9SYS").substr(0, 25), "*** Sysop's rights given\r");
     EXPECT_EQ(say(*sysop, "L 6 6"),
               HEADING + "    6 BHK     7 ALL    QA5FRM         1219/1230 Killed one\r\n");
 }
