@@ -199,7 +199,7 @@ DIRNODE entry(const Msg& m) {
 }
 
 struct Partners {
-    FWDPARTNER bull, byname, mail;
+    FWDPARTNER bull, byname, mail, unproven;
     Partners() {
         bull.PARTNERCALL = "QB2XYZ-1";  // every bulletin, with exceptions
         bull.ATLIST = "@BULL$QB9ZZZ";
@@ -210,6 +210,8 @@ struct Partners {
         mail = bull;
         mail.ATLIST = "@MAIL@QB2XYZ";
         mail.CALLLIST = "";
+        unproven = byname;  // a caller with its callsign, not shown to be it
+        unproven.TAKESPRIVATE = false;
     }
 };
 
@@ -218,6 +220,7 @@ TEST(Routing, IsFwdMsg) {
     const FWDPARTNER& bull = p.bull;
     const FWDPARTNER& byname = p.byname;
     const FWDPARTNER& mail = p.mail;
+    const FWDPARTNER& unproven = p.unproven;
 
     const struct {
         const char* name;
@@ -248,6 +251,11 @@ TEST(Routing, IsFwdMsg) {
         {"the partner's own @ entry wants what is addressed to it",
          {.tobbs = "QB2XYZ"},
          byname,
+         true},
+        {"private mail waits for the partner itself", {'P', "QA3MEE"}, unproven, false},
+        {"bulletins go to whoever has its callsign",
+         {.tobbs = "QB5ABC", .fwd = true},
+         unproven,
          true},
     };
     for (const auto& c : cases) {
@@ -287,6 +295,7 @@ TEST(Routing, TheIndexRulesOutWhatItsFieldsDecide) {
          {.board = 'P', .to = "QA3MEE", .path = "QB2XYZ"},
          p.byname,
          true},
+        {"private mail waits for the partner itself", {'P', "QA3MEE"}, p.unproven, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

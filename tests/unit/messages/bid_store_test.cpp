@@ -28,7 +28,7 @@ TEST_F(BidStore, CheckOfASendLine) {
         {"SB ALL @ JPN < QA1ABC $OLD1_QZ1BBS   ", false, "OLD1_QZ1BBS"},
         {"SB ALL @ JPN < QA1ABC $NEW7_QZ1BBS", true, "NEW7_QZ1BBS"},
         {"SB ALL @ JPN < QA1ABC $OLD1_QZ1BBS_LONGER", true, "OLD1_QZ1BBS_"},
-        {"SB ALL", true, "12345_QB1SOL"},  // no " $": the default, unchecked
+        {"SB ALL", true, "12345_QB1SOL"},  // no " $": the default
         // An empty identifier is no identifier: the default, or every such
         // posting after the first would be a duplicate of an empty line.
         {"SB ALL $", true, "12345_QB1SOL"},
@@ -40,6 +40,52 @@ TEST_F(BidStore, CheckOfASendLine) {
         EXPECT_EQ(bid, c.bid) << c.line;
         EXPECT_FALSE(ISLOCKBIDFILE[CN]);
     }
+}
+
+// A base renumbered or restored hands out numbers whose default
+// identifiers are filed already: the number then takes letters.
+TEST_F(BidStore, ADefaultAlreadyFiledGivesWayToAnother) {
+    put("FWD.BID",
+        "261101 12_QB1SOL\r\n261101 12A_QB1SOL\r\n261101 120_QB1SOL\r\n"
+        "261101 12345_QB1SOL\r\n");
+    const struct {
+        const char* number;
+        const char* bid;
+    } cases[] = {
+        {"12", "12B_QB1SOL"},
+        {"120", "120A_QB1SOL"},
+        {"1", "1_QB1SOL"},
+        {"12345", "12345A_QB1SO"},  // cut to 12, still no default form
+    };
+    for (const auto& c : cases) {
+        BIDSTR bid;
+        EXPECT_TRUE(BIDCHECK("SB ALL", bid, c.number)) << c.number;
+        EXPECT_EQ(bid, c.bid) << c.number;
+        // Only the default itself has the default form.
+        EXPECT_EQ(OWNDEFAULTBID(bid.view()), bid == BIDDEFAULT(c.number)) << c.number;
+    }
+}
+
+TEST(OwnDefaultBid, OnlyDigitsUnderscoreAndThisBbsCall) {
+    BBS_CALL = "QB1SOL";
+    const struct {
+        const char* bid;
+        bool own;
+    } cases[] = {
+        {"5_QB1SOL", true},
+        {"5_qb1sol", true},
+        {"12345_QB1SOL", true},
+        {"0_QB1SOL", true},
+        {"5_QB1SO", false},  // cut only where the number leaves no room
+        {"5A_QB1SOL", false},
+        {"_QB1SOL", false},
+        {"5_QB2SOL", false},
+        {"5_QB1SOLX", false},
+        {"X5_QB1SOL", false},
+        {"5", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OWNDEFAULTBID(c.bid), c.own) << c.bid;
 }
 
 TEST_F(BidStore, AppendFilesTodaysLine) {
