@@ -15,7 +15,7 @@ void write_sysop_keys(const TempDir& dir, std::string_view lines, unsigned mode)
     ::chmod((dir / "dat/SYSOP.KEY").c_str(), mode);
 }
 
-std::string answer_challenge(Caller& c, std::string_view secret) {
+std::string answer_challenge(Caller& c, std::string_view secret, std::string* sent) {
     c.link().take();
     c.send_line("SYSOP");
     EXPECT_TRUE(c.wait_for("> ")) << c.link().received();
@@ -24,7 +24,9 @@ std::string answer_challenge(Caller& c, std::string_view secret) {
     std::istringstream places(question.substr(question.find("> ") + 2));
     std::string answer = "xy";
     for (std::size_t k = 0; places >> k;) answer += k >= 1 && k <= secret.size() ? secret[k - 1] : '?';
-    c.send_line(answer + "zw");
+    answer += "zw";
+    if (sent) *sent = answer;
+    c.send_line(answer);
     EXPECT_TRUE(c.wait_for(" >\r\n")) << c.link().received();
     return c.link().take();
 }

@@ -15,7 +15,7 @@ void write_sysop_keys(const TempDir& dir, std::string_view lines, unsigned mode 
 
 // Sends SYSOP, reads the places from the BBS's question ("QA9BBS> 3 7 1 ...")
 // and answers the characters of secret found there; the BBS's reply up to
-// the next prompt.
-std::string answer_challenge(Caller& c, std::string_view secret);
+// the next prompt. sent: the answer line as sent, when wanted.
+std::string answer_challenge(Caller& c, std::string_view secret, std::string* sent = nullptr);
 
 }  // namespace sola::e2e
