@@ -59,8 +59,8 @@ void IDENTIFYCALLER() {
     const int cn = CN;
     FWDPARTNER partner;
     PARTNERCALLER[cn] = FINDFWDPARTNER(CONCALL[cn].view(), partner);
-    const bool matches = without_ssid_zero(CALLSSID[cn].str()) == CONNECTCALL(partner) &&
-                         partner.FWDPORT == cn;
+    const bool matches =
+        without_ssid_zero(CALLSSID[cn].str()) == CONNECTCALL(partner) && partner.FWDPORT == cn;
     PARTNERPROVEN[cn] = PARTNERCALLER[cn] && (FWDPRIVATEBYCALL || matches);
 }
 

@@ -76,7 +76,8 @@ namespace {
 // these out of the default form, which numbers handed out later take.
 BIDSTR candidate(std::string_view number, int k) {
     std::string letters;
-    for (int n = k; n > 0; n = (n - 1) / 26) letters.insert(0, 1, static_cast<char>('A' + (n - 1) % 26));
+    for (int n = k; n > 0; n = (n - 1) / 26)
+        letters.insert(0, 1, static_cast<char>('A' + (n - 1) % 26));
     return std::string(number) + letters + "_" + BBS_CALL;
 }
 

@@ -79,8 +79,9 @@ void sid_line(const std::string& line) {
     if (!SIDFEATURES(line, features)) return;
     if (CN != 0 && !PARTNERCALLER[CN] && !FWDFROMANY) {
         if (!SIDREFUSED[CN])
-            CRTOUTLN(CONCALL[CN] + " sent a BBS identifier but has no FWD.MB section: served as a user",
-                     YELLOW);
+            CRTOUTLN(
+                CONCALL[CN] + " sent a BBS identifier but has no FWD.MB section: served as a user",
+                YELLOW);
         SIDREFUSED[CN] = true;
         return;
     }

@@ -82,7 +82,8 @@ std::string SECRETOF(std::string_view keys, std::string_view call) {
         const std::string_view l = trim(line);
         const std::size_t blank = l.find_first_of(" \t");
         if (blank == std::string_view::npos) continue;
-        if (UPPERCASE(l.substr(0, blank)) == UPPERCASE(call)) return std::string(trim(l.substr(blank)));
+        if (UPPERCASE(l.substr(0, blank)) == UPPERCASE(call))
+            return std::string(trim(l.substr(blank)));
     }
     return {};
 }

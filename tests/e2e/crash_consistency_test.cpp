@@ -146,7 +146,8 @@ TEST(CrashConsistency, KilledAtRandomMomentsTheStoreKeepsItsPromises) {
     bbs.prepare();
     seed_killed_messages(bbs.dir());
     std::string fwdmb;  // partners that only call in
-    for (int round = 0; round < ROUNDS; ++round) fwdmb += "F1 2525 " + round_partner(round) + "\r\n***EOF\r\n";
+    for (int round = 0; round < ROUNDS; ++round)
+        fwdmb += "F1 2525 " + round_partner(round) + "\r\n***EOF\r\n";
     bbs.dir().write("dat/FWD.MB", fwdmb);
     std::mt19937 rng(20261220);
     std::vector<Posting> kept;  // acknowledged postings, all rounds

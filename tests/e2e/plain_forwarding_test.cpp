@@ -327,7 +327,8 @@ TEST(PartnerIn, FRequestGetsWhatWaits) {
         auto c = calling_partner(a, "QC3ABC", "[XYZ-2.0-H$]");
         c->send_line("F>");
         EXPECT_TRUE(c->wait_for("*** What?\r\n")) << c->link().received();
-        EXPECT_TRUE(a.server().wait_for_out("QC3ABC sent a BBS identifier but has no FWD.MB", 20000))
+        EXPECT_TRUE(
+            a.server().wait_for_out("QC3ABC sent a BBS identifier but has no FWD.MB", 20000))
             << a.server().out();
         c->send_line("B");
         EXPECT_TRUE(c->wait_for("*** DISCONNECTED", 20000)) << c->link().received();

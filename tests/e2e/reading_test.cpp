@@ -251,7 +251,8 @@ TEST_F(Reading, ListForms) {
     auto sysop = login("QA9SYS");
     const std::string nothing = say(*sysop, "L 6 6");
     EXPECT_EQ(nothing.find("Killed one"), std::string::npos) << nothing;
-    EXPECT_EQ(answer_challenge(*sysop, "Secret-of-QA9SYS").substr(0, 25), "*** Sysop's rights given\r");
+    EXPECT_EQ(answer_challenge(*sysop, "Secret-of-QA9SYS").substr(0, 25),
+              "*** Sysop's rights given\r");
     EXPECT_EQ(say(*sysop, "L 6 6"),
               HEADING + "    6 BHK     7 ALL    QA5FRM         1219/1230 Killed one\r\n");
 }

@@ -126,7 +126,8 @@ struct Rights {
 Rights rights(Caller& c) {
     const std::string r = say(c, "R 3");
     const std::string k = say(c, "K 4");
-    return {r.find("Not for you") != std::string::npos, k.find("*** #4 " + sjis("を削除しました")) == 0};
+    return {r.find("Not for you") != std::string::npos,
+            k.find("*** #4 " + sjis("を削除しました")) == 0};
 }
 
 TEST(Trust, SysopRightsOnTheAirNeedTheChallenge) {
@@ -165,8 +166,8 @@ TEST(Trust, SysopRightsOnTheAirNeedTheChallenge) {
         SCOPED_TRACE(k.name);
         if (k.mode != 0) write_sysop_keys(bbs.dir(), "QA9SYS " + secret + "\r\n", k.mode);
         c = login(bbs, "QA9SYS");
-        const std::string got =
-            std::string(k.mode == 0600 ? answer_challenge(*c, "0123456789012345") : say(*c, "SYSOP"));
+        const std::string got = std::string(
+            k.mode == 0600 ? answer_challenge(*c, "0123456789012345") : say(*c, "SYSOP"));
         EXPECT_TRUE(got.starts_with(k.answer)) << got;
         EXPECT_TRUE(say(*c, "SYSOP").starts_with("*** One try per call\r\n"));
         EXPECT_TRUE(bbs.server().wait_for_out(k.console, 5000)) << bbs.server().out();
@@ -200,7 +201,8 @@ TEST(Trust, SysopAirOffKeepsTheRightsToTheConsole) {
     write_sysop_keys(bbs.dir(), "QA9SYS Sesame-of-QA9SYS\r\n");
     bbs.start();
     auto c = login(bbs, "QA9SYS");
-    EXPECT_TRUE(say(*c, "SYSOP").starts_with("*** The sysop's rights are kept to the console here\r\n"));
+    EXPECT_TRUE(
+        say(*c, "SYSOP").starts_with("*** The sysop's rights are kept to the console here\r\n"));
     bye(bbs, c);
 }
 

@@ -23,7 +23,8 @@ std::string answer_challenge(Caller& c, std::string_view secret, std::string* se
     const std::string question = c.link().take();
     std::istringstream places(question.substr(question.find("> ") + 2));
     std::string answer = "xy";
-    for (std::size_t k = 0; places >> k;) answer += k >= 1 && k <= secret.size() ? secret[k - 1] : '?';
+    for (std::size_t k = 0; places >> k;)
+        answer += k >= 1 && k <= secret.size() ? secret[k - 1] : '?';
     answer += "zw";
     if (sent) *sent = answer;
     c.send_line(answer);

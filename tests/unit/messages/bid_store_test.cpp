@@ -72,17 +72,10 @@ TEST(OwnDefaultBid, OnlyDigitsUnderscoreAndThisBbsCall) {
         const char* bid;
         bool own;
     } cases[] = {
-        {"5_QB1SOL", true},
-        {"5_qb1sol", true},
-        {"12345_QB1SOL", true},
-        {"0_QB1SOL", true},
-        {"5_QB1SO", false},  // cut only where the number leaves no room
-        {"5A_QB1SOL", false},
-        {"_QB1SOL", false},
-        {"5_QB2SOL", false},
-        {"5_QB1SOLX", false},
-        {"X5_QB1SOL", false},
-        {"5", false},
+        {"5_QB1SOL", true},   {"5_qb1sol", true},   {"12345_QB1SOL", true},
+        {"0_QB1SOL", true},   {"5_QB1SO", false},  // cut only where the number leaves no room
+        {"5A_QB1SOL", false}, {"_QB1SOL", false},   {"5_QB2SOL", false},
+        {"5_QB1SOLX", false}, {"X5_QB1SOL", false}, {"5", false},
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(OWNDEFAULTBID(c.bid), c.own) << c.bid;

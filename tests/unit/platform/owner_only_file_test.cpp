@@ -22,10 +22,8 @@ TEST(OwnerOnlyFile, ModeDecides) {
         unsigned mode;
         OWNERONLY result;
     } cases[] = {
-        {0600, OWNERONLY::READ},
-        {0400, OWNERONLY::READ},
-        {0640, OWNERONLY::OPEN_TO_OTHERS},
-        {0604, OWNERONLY::OPEN_TO_OTHERS},
+        {0600, OWNERONLY::READ},           {0400, OWNERONLY::READ},
+        {0640, OWNERONLY::OPEN_TO_OTHERS}, {0604, OWNERONLY::OPEN_TO_OTHERS},
         {0620, OWNERONLY::OPEN_TO_OTHERS},  // another account could write one in
         {0644, OWNERONLY::OPEN_TO_OTHERS},
     };

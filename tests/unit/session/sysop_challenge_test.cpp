@@ -33,13 +33,8 @@ TEST(SysopChallenge, AnAnswerHoldsTheCharactersInOrder) {
         const char* answer;
         bool right;
     } cases[] = {
-        {"CAJEE", true},
-        {"xx CAJEE yy", true},  // hidden among other characters
-        {"cajee", false},
-        {"CAJE", false},
-        {"CA JEE", false},
-        {"EEJAC", false},
-        {"", false},
+        {"CAJEE", true},  {"xx CAJEE yy", true},  // hidden among other characters
+        {"cajee", false}, {"CAJE", false},       {"CA JEE", false}, {"EEJAC", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ANSWERS(c.answer, secret, places), c.right) << c.answer;
     EXPECT_FALSE(ANSWERS("", secret, {}));
