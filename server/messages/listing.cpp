@@ -136,7 +136,6 @@ bool LISTMATCH(const DIRFILE& r, const LISTARGS& args, char board) {
         return false;
     if (r.KILLFLAG && !ISSYSOP()) return false;
     if (board != 0 && r.SETBOARD != board) return false;
-    // Unlike MAYSEE, the console is no exception here.
     if (r.SETBOARD == 'P' && !OWNMAIL(r.TOCALL, r.FROMCALL) && !ISSYSOP()) return false;
     for (const LISTFILTER& f : args.filters)
         if (!filterpasses(r, f)) return false;

@@ -29,7 +29,9 @@ bool LISTEDSYSOP() {
 }
 
 bool ISSYSOP() {
-    return LISTEDSYSOP() && (CN == 0 || SYSOPPROVEN[CN]);
+    // The console is the sysop's own keyboard, whatever callsign it uses:
+    // SYS need not (and should not) name the BBS's callsign for it.
+    return CN == 0 || (LISTEDSYSOP() && SYSOPPROVEN[CN]);
 }
 
 bool MAYROUTE() {

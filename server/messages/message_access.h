@@ -15,8 +15,8 @@ std::string CALLER();
 // The caller's callsign is one of the blank-separated callsigns of SYS
 // (SSIDs there are not part of the match).
 bool LISTEDSYSOP();
-// The sysop's rights: LISTEDSYSOP, and on a radio port the sysop
-// challenge answered in this session (SYSOPPROVEN).
+// The sysop's rights: at the console always; on a radio port LISTEDSYSOP
+// and the sysop challenge answered in this session (SYSOPPROVEN).
 bool ISSYSOP();
 // The station may name another author (" < ") and give routing lines that
 // set where a message came from: the console, a partner, and a station

@@ -64,7 +64,7 @@ TEST_F(Access, OnTheAirTheRightsNeedTheChallenge) {
     EXPECT_TRUE(MAYSEE(other));
     at(2, "JA1SYS");  // another port's proof is not this one's
     EXPECT_FALSE(ISSYSOP());
-    at(0, "JA1SYS");  // the console needs none
+    at(0, "JA1SOL");  // the console needs none, nor a callsign in SYS
     EXPECT_TRUE(ISSYSOP());
     at(1, "JA5XYZ");  // nor makes a proof a stranger a sysop
     EXPECT_FALSE(ISSYSOP());
