@@ -170,7 +170,7 @@ void dispatch(const std::string& line) {
             READMAIL(arg);
             break;
         case 'S':
-            if (UPPERCASE(line) == "SYSOP")
+            if (UPPERCASE(line.substr(0, line.find_last_not_of(' ') + 1)) == "SYSOP")
                 SYSOPCOMMAND();
             else
                 POSTMAIL(arg, CONCALL[CN].view(), FWDRECV[CN]);
