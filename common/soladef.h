@@ -104,6 +104,10 @@ inline std::int64_t DISKRESERVEKB = DEFAULTDISKRESERVEKB;
 inline bool FWDFROMANY = false;
 inline bool FWDPRIVATEBYCALL = false;
 inline bool SYSOPONAIR = true;
+// Kilobytes a message text may have, from a caller or a partner alike
+// (MAXSIZE); 0: no limit.
+inline constexpr std::int64_t DEFAULTMAXSIZEKB = 100;
+inline std::int64_t MAXSIZEKB = DEFAULTMAXSIZEKB;
 
 // ---- server-wide state --------------------------------------------------
 inline NUMSTR VERSION;

@@ -102,6 +102,7 @@ void SETUPDEFAULTS() {
     FWDFROMANY = false;
     FWDPRIVATEBYCALL = false;
     SYSOPONAIR = true;
+    MAXSIZEKB = DEFAULTMAXSIZEKB;
 }
 
 void SETUPLINE(std::string_view line) {
@@ -147,6 +148,10 @@ void SETUPLINE(std::string_view line) {
         std::int32_t kb = 0;
         parse_decimal(value, kb, 0);  // invalid: 0
         DISKRESERVEKB = kb;
+    } else if (key == "MAXSIZE") {
+        std::int32_t kb = 0;
+        parse_decimal(value, kb, 0);  // invalid: 0, no limit
+        MAXSIZEKB = kb;
     } else if (key == "TIMEOUT") {
         TIMEOUTMIN = number16(value);
     } else if (key == "BOARD") {

@@ -28,6 +28,8 @@ void WRITEFAULT(std::string_view path, int err) {
 }
 
 std::string NOTSAVED(int err) {
+    if (err == EMSGSIZE)
+        return "*** Too long, not saved (" + std::to_string(MAXSIZEKB) + " KB at most)";
     const bool full = err == ENOSPC || err == EDQUOT || err == EFBIG;
     return full ? "*** Disk full, not saved" : "*** Disk error, not saved";
 }

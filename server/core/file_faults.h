@@ -15,7 +15,8 @@ void FILEFAULT(std::string_view line);
 // "writing PATH: " and the system's error text.
 void WRITEFAULT(std::string_view path, int err);
 // What a caller hears when the operation was not saved: disk full (no
-// space, the file-size limit) or another disk error.
+// space, the file-size limit), a text past MAXSIZE (EMSGSIZE) or another
+// disk error.
 std::string NOTSAVED(int err);
 
 // One line for a record file found damaged at start-up, when it is: the

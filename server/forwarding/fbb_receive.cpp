@@ -66,13 +66,21 @@ void markblock(const FWDPARTNER& partner, const FBBSENT& sent) {
     }
 }
 
+// Whether the proposal's size passes MAXSIZE: such a text would only be
+// read to be dropped.
+bool toolong(const DIRFILE& proposal) {
+    std::int32_t size = 0;
+    return MAXSIZEKB > 0 && parse_decimal(proposal.SIZE.view(), size) && size > MAXSIZEKB * 1024;
+}
+
 // One letter per proposal: "+" take it, "-" refuse it, "=" not now.
 std::string answer(const std::array<DIRFILE, BLOCKSIZE>& proposals, std::size_t count) {
     std::string letters = "-----";
     for (std::size_t k = 0; k < count; ++k) {
         const bool screened = REJECTMODE == 1 || REJECTMODE == 2;
         // Without an identifier a proposal cannot be told from another.
-        if (!proposals[k].MAILBID.empty() && (!screened || REJECTCHECK(proposals[k])))
+        if (!proposals[k].MAILBID.empty() && !toolong(proposals[k]) &&
+            (!screened || REJECTCHECK(proposals[k])))
             letters[k] = '+';
     }
     return BIDDUPS(CN, letters).substr(0, count);

@@ -3,7 +3,10 @@
 // of the answer letters.
 #include "server/forwarding/proposal_line.h"
 
+#include <algorithm>
+
 #include "server/messages/bid_store.h"
+#include "server/messages/message_file.h"
 #include "server/messages/message_number.h"
 
 namespace sola {
@@ -27,6 +30,17 @@ std::string_view nextfield(std::string_view& rest) {
     return field;
 }
 
+// The size field as the SIZE field keeps it: 99999 for one that does
+// not fit, rather than its first five digits.
+NUMSTR proposedsize(std::string_view rest) {
+    const NUMSTR size = SETNUMBER(rest);
+    std::string_view field = rest.substr(std::min(rest.find_first_not_of(' '), rest.size()));
+    field = field.substr(0, field.find(' '));
+    const auto digits =
+        std::count_if(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits > 5 ? NUMSTR(std::to_string(MAXSIZETEXT)) : size;
+}
+
 }  // namespace
 
 void PARSEPROPOSAL(std::string_view line, DIRFILE& record) {
@@ -40,7 +54,7 @@ void PARSEPROPOSAL(std::string_view line, DIRFILE& record) {
     const std::string_view dest = nextfield(rest);
     record.TOCALL = nextfield(rest);
     record.MAILBID = nextfield(rest);
-    record.SIZE = SETNUMBER(rest).view();
+    record.SIZE = proposedsize(rest).view();
 
     // Only private mail keeps the hierarchical part of its destination.
     const auto dot = dest.find('.');

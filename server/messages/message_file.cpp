@@ -3,6 +3,8 @@
 // without regard to case.
 #include "server/messages/message_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -35,16 +37,20 @@ bool FILEEXIST(std::string_view path) {
     return true;
 }
 
+ShortStr<5> SIZETEXT(std::int64_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%5lld",
+                  static_cast<long long>(std::clamp<std::int64_t>(bytes, 0, MAXSIZETEXT)));
+    return std::string_view(buf);
+}
+
 ShortStr<5> FILESIZETEXT(std::string_view path) {
     long size = 0;
     if (std::FILE* f = platform::open_file(path, "rb")) {
         if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
         std::fclose(f);
     }
-    if (size < 0) size = 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%5ld", size);
-    return std::string_view(buf);  // cut to the first five characters
+    return SIZETEXT(size);
 }
 
 }  // namespace sola

@@ -18,8 +18,12 @@ std::string MSGFILEPATH(std::string_view number);
 
 // True when path names a file that can be opened for reading.
 bool FILEEXIST(std::string_view path);
-// The file's size right-aligned in five columns; from 100000 bytes on its
-// first five digits.
+// A size right-aligned in the five columns of the SIZE field. One that
+// does not fit shows as the largest that does, 99999: its first five
+// digits would tell a size many times smaller.
+inline constexpr std::int64_t MAXSIZETEXT = 99999;
+ShortStr<5> SIZETEXT(std::int64_t bytes);
+// The file's size so.
 ShortStr<5> FILESIZETEXT(std::string_view path);
 
 }  // namespace sola

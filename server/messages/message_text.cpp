@@ -40,6 +40,8 @@ struct TextFile {
     std::string path;
     std::FILE* f = nullptr;
     int err = 0;
+    std::int64_t written = 0;
+    std::int64_t limit = 0;  // bytes the file may take; 0: no limit
 
     explicit TextFile(std::string_view p) : path(p), f(platform::open_file(p, "wb")) {
         if (!f) fail(errno);
@@ -59,6 +61,13 @@ struct TextFile {
     }
     void put(std::string_view bytes) {
         if (err != 0) return;
+        written += static_cast<std::int64_t>(bytes.size());
+        if (limit > 0 && written > limit) {
+            err = EMSGSIZE;
+            FILEFAULT(path + ": the text is longer than " + std::to_string(MAXSIZEKB) +
+                      " KB (MAXSIZE); it is not saved");
+            return;
+        }
         if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) fail(errno);
     }
     // Closes the file; false, with the file removed, when anything failed.
@@ -131,6 +140,9 @@ std::string PATHPIECE(std::size_t k, std::string_view line) {
 bool GETMAILTEXT(DIRFILE& record, bool fwdmode, std::string_view tempname, int& diskerr) {
     record.FWDPATH.clear();
     TextFile file(tempname);
+    // Past it the text is still read to its end, so that none of its lines
+    // is taken for a command, and dropped.
+    file.limit = MAXSIZEKB * 1024;
     if (!fwdmode && !PMB) {
         const std::string header = PLAINHEADER(record);
         if (file.room(header.size())) file.put(header);

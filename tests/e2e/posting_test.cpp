@@ -171,6 +171,26 @@ TEST(Posting, DuplicateIdentifierAndDroppedLink) {
     EXPECT_FALSE(bbs.dir().exists(msgfile(cut)));
 }
 
+// A text past MAXSIZE is refused with a clear answer once it has ended,
+// and leaves nothing: the next posting takes the same number.
+TEST(Posting, TextPastMaxSizeIsRefused) {
+    std::vector<std::string> config = CONFIG;
+    config.push_back("MAXSIZE 1");
+    BbsFixture bbs({.faster = 10, .config = config});
+    bbs.start();
+    auto c = login(bbs, "QA1ABC");
+    say(*c, "SB ALL", "Subject:\r\n");
+    const std::string number = message_number(say(*c, "Too long", "\r\n"));
+    for (int i = 0; i < 12; ++i) c->send_line(std::string(99, 'a'));
+    EXPECT_EQ(answer(say(*c, "/EX")), "*** Too long, not saved (1 KB at most)\r\n");
+    EXPECT_FALSE(bbs.dir().exists(msgfile(number)));
+    say(*c, "SB ALL", "Subject:\r\n");
+    EXPECT_EQ(message_number(say(*c, "Short", "\r\n")), number);
+    c->send_line("Fits.");
+    EXPECT_EQ(answer(say(*c, "/EX")), "");
+    EXPECT_TRUE(bbs.dir().exists(msgfile(number)));
+}
+
 // A partner BBS that has called in and announced itself.
 std::unique_ptr<Caller> partner(BbsFixture& bbs) {
     auto p = login(bbs, "QB2XYZ");

@@ -95,6 +95,20 @@ TEST_F(FbbReceive, AProposalWithoutIdentifierIsRefused) {
     EXPECT_EQ(get("MSG1/1"), "Text\r\n");
 }
 
+// A text past MAXSIZE would only be read to be dropped: refused by its size.
+TEST_F(FbbReceive, AProposalLongerThanMaxSizeIsRefused) {
+    load();
+    MAXSIZEKB = 2;
+    port_->reply("FS -+\r", "Small\rText\r\x1a\r");
+    receive(
+        "FB B QC1XYZ JPN ALL 21_QC1BBS 2049\r"
+        "FB B QC1XYZ JPN ALL 22_QC1BBS 2048\r"
+        "F>\r");
+    MAXSIZEKB = DEFAULTMAXSIZEKB;
+    EXPECT_EQ(port_->sent.substr(0, 6), "FS -+\r");
+    EXPECT_EQ(record("1").SUBJECT, "Small");
+}
+
 TEST_F(FbbReceive, TheSameBulletinOnAnotherPortIsDeferred) {
     load();
     BIDSTR5[2][0] = "31_QC1BBS";  // port 2 is taking it right now

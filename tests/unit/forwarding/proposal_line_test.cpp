@@ -80,6 +80,9 @@ TEST(ProposalLine, Read) {
         // A short line leaves the missing fields empty, and no size reads "-1".
         {"FB B QA1ABC JPN", 'G', "QA1ABC", "JPN", "", "", "", "-1"},
         {"FB B QA1ABC JPN ALL  12", 'G', "QA1ABC", "JPN", "", "ALL", "", "12"},
+        // A size that does not fit the field is the largest that does, not
+        // its first five digits.
+        {"FB B QA1ABC JPN ALL 1_X 21167012", 'G', "QA1ABC", "JPN", "", "ALL", "1_X", "99999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -233,7 +233,8 @@ TEST_F(MessageIndex, FileSizeText) {
     const struct {
         std::size_t size;
         const char* text;
-    } cases[] = {{0, "    0"}, {123, "  123"}, {99999, "99999"}, {123456, "12345"}};
+    } cases[] = {
+        {0, "    0"}, {123, "  123"}, {99999, "99999"}, {100000, "99999"}, {123456, "99999"}};
     for (const auto& c : cases) {
         put("f", std::string(c.size, 'x'));
         EXPECT_EQ(FILESIZETEXT(path("f")), c.text) << c.size;

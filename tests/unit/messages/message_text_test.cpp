@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/soladef.h"
 #include "installation.h"
 #include "tnc/port_harness.h"
@@ -77,6 +79,30 @@ TEST_F(MessageText, LongTextLetsOthersRun) {
         h.run([&] { posted = GETMAILTEXT(r, fwdmode, path("MSG2/TEMP1"), diskerr); });
         EXPECT_TRUE(posted) << fwdmode;
         EXPECT_GE(h.cycles, 10000 / BYTESPERTURN) << fwdmode << ": the others waited to its end";
+    }
+}
+
+// A text past MAXSIZE, from a caller or a partner: read to its end, so that
+// none of its lines is taken for a command, and nothing of it kept.
+TEST_F(MessageText, TextPastMaxSizeIsReadAndDropped) {
+    for (const bool fwdmode : {false, true}) {
+        SCOPED_TRACE(fwdmode ? "partner" : "caller");
+        PortHarness h;
+        connect(h);
+        FWDRECV[1] = fwdmode;
+        MAXSIZEKB = 1;
+        std::string text;
+        for (int i = 0; i < 20; ++i) text += std::string(99, 'a') + "\r";
+        h.tnc().inject(text + (fwdmode ? "\x1a\r" : "/EX\r") + "NEXT\r");
+        DIRFILE r = record();
+        bool posted = true;
+        int diskerr = 0;
+        h.run([&] { posted = GETMAILTEXT(r, fwdmode, path("MSG2/TEMP1"), diskerr); });
+        MAXSIZEKB = DEFAULTMAXSIZEKB;
+        EXPECT_FALSE(posted);
+        EXPECT_EQ(diskerr, EMSGSIZE);
+        EXPECT_FALSE(exists("MSG2/TEMP1"));
+        EXPECT_EQ(h.tnc().waiting(), 5u) << "read to its end line, and no further";
     }
 }
 
