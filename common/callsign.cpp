@@ -67,7 +67,12 @@ bool GCALLCHECK(std::string_view call) {
     const std::string_view list = GCALL[CN].view();
     if (list.empty()) return true;
     const std::string_view c = call.substr(0, 9);
-    return !c.empty() && list.find(c) != std::string_view::npos;
+    if (c.empty()) return false;
+    // Whole entries only: the tail of a listed callsign ("A1ABC " in
+    // "QA1ABC ") is another station.
+    for (std::size_t at = list.find(c); at != std::string_view::npos; at = list.find(c, at + 1))
+        if (at == 0 || list[at - 1] == ' ') return true;
+    return false;
 }
 
 }  // namespace sola

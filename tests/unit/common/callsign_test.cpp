@@ -55,7 +55,7 @@ TEST(Callsign, PlausibilityTest) {
 TEST(Callsign, PermittedListOfThePort) {
     INITSOLADEF();
     CN = 1;
-    GCALL[1] = "QA1ABC ";
+    GCALL[1] = "QA1ABC QB2XYZ-1 ";
     GCALL[2].clear();
     struct Case {
         int port;
@@ -65,8 +65,10 @@ TEST(Callsign, PermittedListOfThePort) {
         {1, "QA1ABC ", true},     // listed, no SSID
         {1, "QA1ABC-2 ", false},  // the same call with an SSID is another station
         {1, "QA1XYZ ", false},    // not listed
-        {1, "A1ABC ", true},      // a plain text search: the tail of a listed call matches
-        {2, "QA1XYZ-3 ", true},   // an empty list lets everyone in
+        {1, "A1ABC ", false},     // the tail of a listed call is another station
+        {1, "QB2XYZ-1 ", true},   // listed second, with its SSID
+        {1, "B2XYZ-1 ", false},  {1, "QB2XYZ ", false},
+        {2, "QA1XYZ-3 ", true},  // an empty list lets everyone in
     };
     for (const auto& c : cases) {
         CN = static_cast<std::uint8_t>(c.port);
