@@ -78,6 +78,7 @@ void TAKE_CONNECT(int cn, const std::string& line) {
         if (!TNCMODE[cn]) COMMANDMODE();
         return;
     }
+    DROPTNCTALK();
     FORGETSTATION(cn);
     CONCALL[cn] = MAKEUPCALLSIGN(line);
     CALLSSID[cn] = MAKEUPCALLSSID(line);

@@ -20,6 +20,12 @@ constexpr std::uint8_t ALWAYSREADY = 4;  // takes commands without Ctrl-C
 // A command cut short by a connecting station is typed again, this often
 // at most.
 constexpr int MAXTYPINGS = 3;
+// What a TNC said before it took "T" has come in once it has been quiet
+// this long (a report takes a quarter of a second at 1200 bit/s, and a
+// line through a network or a loaded host takes longer); a caller who
+// talks all along holds the session back this long at most.
+constexpr int QUIETTENTHS = 10;
+constexpr int MAXDROPTENTHS = 50;
 
 std::uint8_t kind() {
     return KINDOFTNC[CN];
@@ -103,19 +109,23 @@ void TNCCOMMAND(std::string_view text) {
     // converse mode, where the rest would go to it as data: the TNC is
     // brought back with Ctrl-C and the command typed again. The report is
     // kept for the port task.
+    // The carrier tells of the connect at once, its report may come late:
+    // a carrier that rises while the command goes out is such a station.
     for (int attempt = 1;; ++attempt) {
         const bool again = kind() != ALWAYSREADY && attempt < MAXTYPINGS;
+        const bool carrier = CARRIERON();
+        auto connected = [carrier] { return !carrier && CARRIERON(); };
         if (kind() != ALWAYSREADY) {
             SENDCHAR(CTRL_C, false);
             WAITTENTHS(2);
         }
-        if (RSLOC() && DRAININPUT() && again) continue;
+        if (((RSLOC() && DRAININPUT()) || connected()) && again) continue;
         bool interrupted = false;
         // A yield after every byte lets a long command interleave with the ports.
         for (const char c : text) {
             SENDCHAR(c, TNCECHO);
             NEXTTASK();
-            if (RSLOC() && READTNCOUTPUT(TNCECHO) && again) {
+            if (((RSLOC() && READTNCOUTPUT(TNCECHO)) || connected()) && again) {
                 interrupted = true;
                 break;
             }
@@ -192,6 +202,19 @@ void TRANSMODE() {
     SENDCHAR('\r', false);
     TNCMODE[cn] = false;
     TRANSSENT[cn] = true;
+}
+
+void DROPTNCTALK() {
+    if (CN == 0 || kind() == KIND_DIRECT_LINE) return;
+    PACER pace(BYTESPERTURN);
+    for (int quiet = 0, tenths = 0; quiet < QUIETTENTHS && tenths < MAXDROPTENTHS; ++tenths) {
+        quiet = RSLOC() ? 0 : quiet + 1;
+        while (RSLOC()) {
+            READCHAR(TNCECHO);
+            pace.step();
+        }
+        WAITTENTHS(1);
+    }
 }
 
 void TNCCHECK(std::string_view text) {

@@ -18,6 +18,12 @@ void CONOKSET();
 void COMMANDMODE();
 // Switches the TNC from command mode to transparent mode; clears TNCMODE.
 void TRANSMODE();
+// Right after TRANSMODE for a caller: drops what the TNC said in command
+// mode before it took "T" (a prompt, a report of a station that called
+// meanwhile), which would otherwise open the caller's first line, and the
+// lines TRANSMODE kept from before its prompt. The caller, not greeted
+// yet, has nothing to say by then; a partner we call does.
+void DROPTNCTALK();
 // The console's check that port (first character of text, a digit) has a TNC.
 void TNCCHECK(std::string_view text);
 

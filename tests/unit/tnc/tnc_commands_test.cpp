@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -84,6 +85,21 @@ TEST(TncCommand, AConnectReportOnTheWayIsKeptAndTheCommandRetyped) {
         CN = 1;
         EXPECT_EQ(TAKEKEPTCONNECT(), "*** CONNECTED to QA1ABC");
         EXPECT_EQ(LINEBUF[1].str(), "");
+    }
+    // The carrier rises first and the report is still on its way: the same,
+    // without a report to keep.
+    {
+        PortHarness h;
+        h.on_sent(
+            "\x03"
+            "CON",
+            [&h] { h.tnc().set_dcd(true); });
+        h.run([] { TNCCOMMAND("CONOK ON"); });
+        EXPECT_TRUE(
+            h.sent.ends_with("\x03"
+                             "CONOK ON\r"))
+            << h.sent;
+        EXPECT_EQ(std::count(h.sent.begin(), h.sent.end(), '\x03'), 2) << h.sent;
     }
     // Other lines are answers nobody waits for.
     PortHarness h;
@@ -232,6 +248,30 @@ TEST(TransMode, HeldLinesGoWithTheLink) {
     });
     EXPECT_EQ(HELDINPUT[1], "");
     EXPECT_FALSE(RSLOC());
+}
+
+// For a caller, who says nothing before the greeting, what the TNC said
+// before it took "T" is dropped, also when it comes late, until the TNC has
+// been quiet for a while; lines held from before its prompt go with it.
+TEST(TransMode, TheTncsTalkBeforeTIsDropped) {
+    PortHarness h;
+    TNCMODE[1] = true;
+    h.tnc().set_dcd(true);
+    HELDINPUT[1] = "cmd:\r";
+    h.tnc().inject("\r\n*** connect request: QB1BBS-1\r\n");
+    long said_at = -1;
+    h.run([] { DROPTNCTALK(); },
+          [&] {
+              if (said_at < 0 && h.tnc().waiting() == 0) said_at = h.cycles;
+              if (said_at >= 0 && h.cycles == said_at + 5) h.tnc().inject("cmd:");
+              return false;
+          });
+    EXPECT_EQ(h.tnc().waiting(), 0u);
+    EXPECT_EQ(HELDINPUT[1], "");
+    EXPECT_EQ(h.sent, "");
+    CN = 1;
+    EXPECT_EQ(TAKEKEPTCONNECT(), "");
+    EXPECT_EQ(LINEBUF[1].str(), "");
 }
 
 // "T" only while the caller is still there: a TNC that took it after the
