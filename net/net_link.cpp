@@ -214,11 +214,14 @@ void NetLink::checked(long id, bool good, bool blocks, Ms now) {
         std::find_if(callers_.begin(), callers_.end(), [id](const auto& c) { return c->id == id; });
     if (it == callers_.end() || (*it)->phase != Caller::Phase::Checking) return;
     Caller& c = **it;
-    if (good) {
+    // A connection from an address that another one got blocked meanwhile
+    // is refused even with the right password: the block holds at once.
+    const bool blocked = blocks || shared_.guard.blocked(c.address, now);
+    if (good && !blocked) {
         take_call(c, now);
         return;
     }
-    c.blocked = blocks;
+    c.blocked = blocked;
     c.phase = Caller::Phase::Holding;
     c.answer_at = c.checked_from + FAILURE_DELAY_MS;
 }
@@ -238,7 +241,10 @@ void NetLink::refuse(Caller& c, Ms now) {
 void NetLink::take_call(Caller& c, Ms now) {
     const std::string call = sim::normal_callsign(c.login.call()).value_or(c.login.call());
     c.stream->write(c.login.checked(true));
-    if (link_ || !peer_ || peer_->answer(call) != sim::Peer::Answer::Accept) {
+    // The TNC hears the request even when the link layer is busy, so that
+    // it tells the BBS of it as it would of a connect request on the air.
+    const bool accepted = peer_ && peer_->answer(call) == sim::Peer::Answer::Accept;
+    if (link_ || !accepted) {
         say("login " + call + " from " + c.address + ": busy");
         c.stream->write(BUSY);
         close_after_flush(c, now);
