@@ -7,55 +7,13 @@
 #include <algorithm>
 #include <string>
 
-#include "sim/escaped_text.h"
-#include "support/bbs_fixture.h"
-#include "support/direwolf_air.h"
+#include "support/net_bbs.h"
 
 namespace sola::e2e {
 namespace {
 
 constexpr int FASTER = 10;
 const std::string PROMPT = " >\r\n";  // the BBS's prompt, as a telnet user gets it
-
-// The password file with QA1ABC's password "secret", made by `tncnet passwd`
-// as a sysop would, its two lines given on standard input.
-std::string password_file(const TempDir& dir) {
-    const std::string path = dir / "users";
-    ProcessOptions o;
-    o.program = program_path("tncnet");
-    o.args = {"passwd", "qa1abc", path};
-    Process p(o);
-    p.write_stdin("secret\nsecret\n");
-    p.close_stdin();
-    EXPECT_EQ(p.wait(20000), 0) << p.err();
-    return path;
-}
-
-struct NetBbs {
-    NetBbs()
-        : bridge("tncnet",
-                 {"--users", password_file(files), "--log-host", "--tnc", "QA9BBS-1:0", "--listen",
-                  "0"},
-                 FASTER),
-          bbs([&] {
-              BbsOptions o;
-              o.faster = FASTER;
-              o.devices = {bridge.device("QA9BBS-1")};
-              o.tnc_wait = [this](int, std::string_view text, int ms) {
-                  return bridge.wait_log(sim::escape_bytes(text), ms);
-              };
-              return o;
-          }()) {
-        bbs.start();
-    }
-    int listen_port() const {
-        const std::string w = bridge.where("QA9BBS-1");
-        return std::stoi(w.substr(w.rfind(':') + 1));
-    }
-    TempDir files;
-    TncBridge bridge;
-    BbsFixture bbs;
-};
 
 // Logs in; false when a prompt did not come.
 bool log_in(TcpLink& user, const std::string& call, const std::string& password) {
@@ -69,7 +27,7 @@ bool log_in(TcpLink& user, const std::string& call, const std::string& password)
 }
 
 TEST(Tncnet, TelnetUserPostsAndReadsShiftJisAndLogsOut) {
-    NetBbs net;
+    NetBbs net(1, FASTER);
     TcpLink user(net.listen_port());
     ASSERT_TRUE(log_in(user, "qa1abc", "secret"));
     ASSERT_TRUE(user.wait_for(PROMPT, 20000)) << user.received();
@@ -108,7 +66,7 @@ TEST(Tncnet, TelnetUserPostsAndReadsShiftJisAndLogsOut) {
 }
 
 TEST(Tncnet, WrongPasswordAndUnknownCallsignGetOneAnswerAndNeverReachTheBbs) {
-    NetBbs net;
+    NetBbs net(1, FASTER);
     TcpLink user(net.listen_port());
     ASSERT_TRUE(log_in(user, "QA1ABC", "not-it"));
     ASSERT_TRUE(user.wait_for("Callsign :", 10000)) << user.received();

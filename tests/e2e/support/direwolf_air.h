@@ -62,6 +62,7 @@ class TncBridge {
     // The third word of the TNC's line: the modem, or the listening address.
     std::string where(std::string_view call) const;
     const std::string& program() const { return program_; }
+    pid_t pid() const { return process_->pid(); }
     // Waits until the log holds text after what earlier waits took.
     bool wait_log(std::string_view text, int timeout_ms);
     std::string log() const;
