@@ -2,9 +2,10 @@
 // end: the real server with port 1 behind tncnet and port 2 behind tncsim.
 // Four connections at a time from one address try 50 wrong passwords in
 // all; meanwhile a user on port 2 types JP again and again. The figures:
-// the most tries one connection got (limit 3), the failures before the
-// address was refused (limit 10), the connections refused after, and the
-// time from each JP to the first line of its answer (budget 100 ms).
+// the most tries one connection got (limit 3), the passwords the bridge
+// checked before it blocked the address (limit 10), the connections
+// refused after, and the time from each JP to the first line of its
+// answer (budget 100 ms).
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,42 +31,44 @@ constexpr int AT_ONCE = 4;
 
 struct Tally {
     std::mutex m;
-    int guesses = 0;  // wrong passwords sent and answered
+    int used = 0;      // guesses made: a password sent, or a connection that got no prompt
+    int answered = 0;  // wrong passwords answered as such
     int most_per_connection = 0;
     int refused = 0;  // connections turned away without a prompt
-    int guesses_before_refusal = -1;
+
+    bool reserve() {
+        std::lock_guard lock(m);
+        if (used >= GUESSES) return false;
+        ++used;
+        return true;
+    }
 };
 
-// One connection: wrong passwords until the bridge closes it. Returns false
-// once the address is refused.
-bool attack_once(int port, Tally& t) {
-    TcpLink c(port);
-    if (!c.wait_for("Callsign :", 5000)) {
-        std::lock_guard lock(t.m);
-        ++t.refused;
-        if (t.guesses_before_refusal < 0) t.guesses_before_refusal = t.guesses;
-        return false;
-    }
-    int tries = 0;
-    for (;;) {
-        {
+// Connections until the guesses are used up: on each, wrong passwords until
+// the bridge closes it.
+void attack(int port, Tally& t) {
+    while (t.reserve()) {
+        TcpLink c(port);
+        if (!c.wait_for("Callsign :", 5000)) {
             std::lock_guard lock(t.m);
-            if (t.guesses >= GUESSES) return false;
+            ++t.refused;
+            continue;
         }
-        c.take();
-        c.send("QA1ABC\r\n");
-        if (!c.wait_for("Password :", 5000)) break;
-        c.send("wrong" + std::to_string(tries) + "\r\n");
-        ++tries;
-        if (!c.wait_for("Invalid callsign or password", 10000)) break;
-        {
-            std::lock_guard lock(t.m);
-            ++t.guesses;
-            t.most_per_connection = std::max(t.most_per_connection, tries);
+        int tries = 0;
+        for (bool have = true; have; have = t.reserve()) {
+            c.take();
+            c.send("QA1ABC\r\n");
+            if (!c.wait_for("Password :", 5000)) break;
+            c.send("wrong" + std::to_string(tries++) + "\r\n");
+            if (!c.wait_for("Invalid callsign or password", 10000)) break;
+            {
+                std::lock_guard lock(t.m);
+                ++t.answered;
+                t.most_per_connection = std::max(t.most_per_connection, tries);
+            }
+            if (!c.wait_for("Callsign :", 3000)) break;  // closed after the last try
         }
-        if (!c.wait_for("Callsign :", 3000)) break;  // closed after the last try
     }
-    return true;
 }
 
 }  // namespace
@@ -80,20 +83,8 @@ int main() {
     Tally tally;
     std::atomic<bool> done{false};
     std::vector<std::thread> attackers;
-    for (int i = 0; i < AT_ONCE; ++i) {
-        attackers.emplace_back([&] {
-            for (;;) {
-                {
-                    std::lock_guard lock(tally.m);
-                    if (tally.guesses >= GUESSES || tally.refused >= GUESSES) break;
-                }
-                if (!attack_once(net.listen_port(), tally)) {
-                    std::lock_guard lock(tally.m);
-                    if (tally.guesses + tally.refused >= GUESSES) break;
-                }
-            }
-        });
-    }
+    for (int i = 0; i < AT_ONCE; ++i)
+        attackers.emplace_back([&] { attack(net.listen_port(), tally); });
     std::thread watcher([&] {
         for (auto& a : attackers) a.join();
         done = true;
@@ -113,20 +104,20 @@ int main() {
     const auto at = [&](double p) {
         return answers.empty() ? 0.0 : answers[static_cast<std::size_t>(p * (answers.size() - 1))];
     };
+    const std::string log = net.bridge.log();
     std::printf(
-        "tncnet_brute_force: %d wrong passwords answered, at most %d per connection "
-        "(limit 3)\n",
-        tally.guesses, tally.most_per_connection);
+        "tncnet_brute_force: %d guesses from one address, %d connections at a time: "
+        "%d passwords refused, at most %d on one connection (limit 3)\n",
+        tally.used, AT_ONCE, tally.answered, tally.most_per_connection);
     std::printf(
-        "tncnet_brute_force: refused after %d failures (limit 10); %d connections "
-        "refused at once\n",
-        tally.guesses_before_refusal, tally.refused);
+        "tncnet_brute_force: the bridge checked %zu of them and blocked the address "
+        "%zu time(s) (limit 10 failures); the rest were refused unchecked, and %d "
+        "connections refused at once\n",
+        occurrences(log, "failed login from"), occurrences(log, "blocked 127.0.0.1"),
+        tally.refused);
     std::printf(
         "tncnet_brute_force: port 2 answered %zu commands meanwhile: median %.1f ms, "
         "95th %.1f ms, worst %.1f ms (budget 100 ms)\n",
         answers.size(), at(0.5), at(0.95), at(1.0));
-    const std::string log = net.bridge.log();
-    std::printf("tncnet_brute_force: the bridge logged %zu failed logins and %zu blocks\n",
-                occurrences(log, "failed login from"), occurrences(log, "blocked 127.0.0.1"));
     return 0;
 }

@@ -18,9 +18,25 @@ void LoginGuard::forget_old(Ms now) {
     }
 }
 
-bool LoginGuard::blocked(const std::string& address, Ms now) {
+bool LoginGuard::blocked(const std::string& address, Ms now) const {
     const auto it = records_.find(address);
     return it != records_.end() && now < it->second.blocked_until;
+}
+
+bool LoginGuard::may_check(const std::string& address, Ms now) const {
+    if (blocked(address, now)) return false;
+    const auto running = checking_.find(address);
+    int used = running == checking_.end() ? 0 : running->second;
+    if (const auto r = records_.find(address); r != records_.end()) {
+        used += static_cast<int>(std::count_if(r->second.failures.begin(), r->second.failures.end(),
+                                               [&](Ms t) { return now - t < FAILURE_WINDOW_MS; }));
+    }
+    return used < FAILURES_TO_BLOCK;
+}
+
+void LoginGuard::check_ended(const std::string& address) {
+    const auto it = checking_.find(address);
+    if (it != checking_.end() && --it->second <= 0) checking_.erase(it);
 }
 
 bool LoginGuard::failed(const std::string& address, Ms now) {

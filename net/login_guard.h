@@ -25,9 +25,16 @@ class LoginGuard {
     // make the table grow without bound. The oldest record goes first.
     static constexpr std::size_t MAX_ADDRESSES = 4096;
 
-    bool blocked(const std::string& address, Ms now);
+    bool blocked(const std::string& address, Ms now) const;
     // Counts a failure; true when it is the one that blocks the address.
     bool failed(const std::string& address, Ms now);
+
+    // Whether a password check may start now: an address never has more
+    // checks running than it has failures left before its block, so that
+    // guesses sent at once on several connections cannot pass the limit.
+    bool may_check(const std::string& address, Ms now) const;
+    void check_started(const std::string& address) { ++checking_[address]; }
+    void check_ended(const std::string& address);
 
     bool login_free() const { return at_login_ < MAX_AT_LOGIN; }
     void login_started() { ++at_login_; }
@@ -42,6 +49,7 @@ class LoginGuard {
     void forget_old(Ms now);
 
     std::map<std::string, Record> records_;
+    std::map<std::string, int> checking_;  // checks running, per address
     int at_login_ = 0;
 };
 

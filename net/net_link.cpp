@@ -54,7 +54,15 @@ struct NetLink::Caller {
     Ms arrived = 0;
     std::unique_ptr<TextStream> stream;
     LoginDialogue login;
-    enum class Phase { Waiting, Login, Checking, Holding, Closing, Gone } phase = Phase::Waiting;
+    enum class Phase {
+        Waiting,
+        Login,
+        Queued,
+        Checking,
+        Holding,
+        Closing,
+        Gone
+    } phase = Phase::Waiting;
     bool at_login = false;  // counted in the guard's logins in progress
     Ms checked_from = 0;    // when the password line came
     Ms answer_at = sim::NEVER;
@@ -176,8 +184,25 @@ void NetLink::caller_ready(Caller& c, short revents, Ms now) {
 }
 
 void NetLink::check_password(Caller& c, Ms now) {
-    c.phase = Caller::Phase::Checking;
     c.checked_from = now;
+    start_check(c, now);
+}
+
+// The check of a password line, when the address may have one now.
+void NetLink::start_check(Caller& c, Ms now) {
+    c.phase = Caller::Phase::Checking;
+    if (shared_.guard.blocked(c.address, now)) {
+        // Blocked by another connection meanwhile: nothing is tried.
+        std::string unused = c.login.take_password();
+        wipe(unused);
+        checked(c.id, false, true, now);
+        return;
+    }
+    if (!shared_.guard.may_check(c.address, now)) {
+        c.phase = Caller::Phase::Queued;  // tried again at each tick
+        return;
+    }
+    shared_.guard.check_started(c.address);
     std::optional<std::string> hash;
     if (shared_.users) hash = shared_.users->hash_of(c.login.call());
     auto password = std::make_shared<std::string>(c.login.take_password());
@@ -191,6 +216,7 @@ void NetLink::check_password(Caller& c, Ms now) {
         [this, id = c.id, good, known = hash.has_value(), who = c.address + " " + c.login.call(),
          address = c.address] {
             const Ms at = sim::now_ms();
+            shared_.guard.check_ended(address);
             // A failure counts even when the caller hangs up before its
             // answer, or hanging up early would make guessing free.
             bool blocks = false;
@@ -512,6 +538,7 @@ void NetLink::tick(Ms now) {
     }
     for (auto& c : callers_) {
         if (c->phase == Caller::Phase::Gone) continue;
+        if (c->phase == Caller::Phase::Queued) start_check(*c, now);
         if (c->phase == Caller::Phase::Holding && now >= c->answer_at) refuse(*c, now);
         if (c->phase == Caller::Phase::Closing && now >= c->close_by) {
             close_caller(*c);

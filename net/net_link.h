@@ -96,6 +96,7 @@ class NetLink : public sim::LinkLayer {
     void caller_ready(Caller& c, short revents, Ms now);
     void start_login(Caller& c);
     void check_password(Caller& c, Ms now);
+    void start_check(Caller& c, Ms now);
     void checked(long id, bool good, bool blocks, Ms now);
     bool count_failure(const std::string& address, Ms now);
     void close_after_flush(Caller& c, Ms now);

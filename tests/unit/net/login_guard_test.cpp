@@ -35,6 +35,23 @@ TEST(LoginGuard, FailuresOlderThanTenMinutesAreForgotten) {
     EXPECT_TRUE(g.failed("192.0.2.1", 10 * MINUTE + 1));
 }
 
+TEST(LoginGuard, ChecksRunningCountAgainstTheFailuresLeft) {
+    LoginGuard g;
+    for (int i = 0; i < 7; ++i) g.failed("192.0.2.1", 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(g.may_check("192.0.2.1", 1)) << i;
+        g.check_started("192.0.2.1");
+    }
+    EXPECT_FALSE(g.may_check("192.0.2.1", 1)) << "three running may all fail: no fourth";
+    EXPECT_TRUE(g.may_check("192.0.2.2", 1));
+    g.check_ended("192.0.2.1");
+    EXPECT_TRUE(g.may_check("192.0.2.1", 1)) << "the one that ended did not fail";
+    g.check_ended("192.0.2.1");
+    g.check_ended("192.0.2.1");
+    for (int i = 0; i < 3; ++i) g.failed("192.0.2.1", 2);
+    EXPECT_FALSE(g.may_check("192.0.2.1", 3)) << "blocked";
+}
+
 TEST(LoginGuard, CountsTheLoginsInProgress) {
     LoginGuard g;
     for (int i = 0; i < LoginGuard::MAX_AT_LOGIN; ++i) {
