@@ -4,8 +4,8 @@
 // telnet negotiation and FFh both ways.
 #include "net/net_link.h"
 
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -37,7 +37,8 @@ struct Far {
 // drives them, with the far ends read in the same loop.
 struct Rig {
     Rig() {
-        users_path = ::testing::TempDir() + "/net_link_users";
+        // Each test runs in a process of its own, maybe at the same time.
+        users_path = ::testing::TempDir() + "/net_link_users." + std::to_string(::getpid());
         std::ofstream(users_path) << "QA1ABC " << hash_password("pw") << "\n";
         users = std::make_unique<PasswordFile>(users_path);
         link = std::make_unique<NetLink>(
