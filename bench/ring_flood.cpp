@@ -65,5 +65,11 @@ int main(int argc, char** argv) {
                 static_cast<double>(air) / static_cast<double>(ring.payload_bytes()), air,
                 ring.payload_bytes());
     std::printf("CPU of the rounds: %.1f s (servers and simulator)\n", ring.cpu_seconds());
+    const auto show = [](const char* what, const RingNetwork::DeliveryCount& c) {
+        std::printf("%s: %d of %d once, %d missing, %d doubled\n", what, c.once, c.places,
+                    c.missing, c.doubled);
+    };
+    show("private messages at their home BBS", ring.private_delivery());
+    show("bulletins at every BBS (message x BBS)", ring.bulletin_delivery());
     return rounds >= 0 && faults.empty() && busy.empty() ? 0 : 1;
 }

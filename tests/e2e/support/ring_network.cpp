@@ -230,8 +230,8 @@ std::vector<std::string> RingNetwork::settled_tncs(int timeout_ms) {
     }
 }
 
-std::vector<std::string> RingNetwork::delivery_faults() const {
-    std::vector<std::string> faults;
+void RingNetwork::each_arrival(
+    const std::function<void(const Posted&, int, std::size_t, const std::string&)>& seen) const {
     std::vector<std::vector<StoredMessage>> stored;
     for (const auto& b : net_.all()) stored.push_back(stored_messages(b->dir()));
     std::vector<std::string> checked;
@@ -250,12 +250,39 @@ std::vector<std::string> RingNetwork::delivery_faults() const {
                     ++live;
                     paths += " [" + m.fwdpath + "]";
                 }
-            if (live != 1)
-                faults.push_back(p.bid + (p.home < 0 ? " (bulletin)" : " (private)") + " at " +
-                                 call(i) + ": " + std::to_string(live) + " live copies" + paths);
+            seen(p, i, live, paths);
         }
     }
+}
+
+std::vector<std::string> RingNetwork::delivery_faults() const {
+    std::vector<std::string> faults;
+    each_arrival([&](const Posted& p, int i, std::size_t live, const std::string& paths) {
+        if (live != 1)
+            faults.push_back(p.bid + (p.home < 0 ? " (bulletin)" : " (private)") + " at " +
+                             call(i) + ": " + std::to_string(live) + " live copies" + paths);
+    });
     return faults;
+}
+
+RingNetwork::DeliveryCount RingNetwork::delivery(bool private_mail) const {
+    DeliveryCount c;
+    each_arrival([&](const Posted& p, int, std::size_t live, const std::string&) {
+        if ((p.home >= 0) != private_mail) return;
+        ++c.places;
+        if (live == 0) ++c.missing;
+        if (live == 1) ++c.once;
+        if (live > 1) ++c.doubled;
+    });
+    return c;
+}
+
+RingNetwork::DeliveryCount RingNetwork::private_delivery() const {
+    return delivery(true);
+}
+
+RingNetwork::DeliveryCount RingNetwork::bulletin_delivery() const {
+    return delivery(false);
 }
 
 long long RingNetwork::payload_bytes() const {

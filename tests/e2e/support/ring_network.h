@@ -8,6 +8,7 @@
 // a number of bytes, until a round in which no BBS finds anything to offer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,16 @@ class RingNetwork {
     // Every fault of delivery: a bulletin missing or doubled on a BBS, a
     // private message missing or doubled at its home BBS.
     std::vector<std::string> delivery_faults() const;
+    // The live copies where messages had to arrive, counted: each private
+    // message at its home BBS, each bulletin at every BBS.
+    struct DeliveryCount {
+        int places = 0;  // message and BBS pairs
+        int once = 0;
+        int missing = 0;
+        int doubled = 0;  // two copies or more
+    };
+    DeliveryCount private_delivery() const;
+    DeliveryCount bulletin_delivery() const;
 
     // Bytes that had to arrive: each bulletin's text on every BBS that
     // lacked it, each private text once per hop of its route.
@@ -89,6 +100,11 @@ class RingNetwork {
     };
 
     static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
+    // Calls seen for each message (each twin bulletin once) at each BBS
+    // where it had to arrive, with its live copies and their paths.
+    void each_arrival(const std::function<void(const Posted&, int bbs, std::size_t live,
+                                               const std::string& paths)>& seen) const;
+    DeliveryCount delivery(bool private_mail) const;
     void route();
     long long air_total();
     double cpu_total();
