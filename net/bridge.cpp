@@ -21,16 +21,9 @@ Bridge::Bridge(const std::vector<NetTnc>& tncs, std::optional<std::string> users
                                }};
         s->link = std::make_unique<NetLink>(shared, wanted.listen_address, wanted.listen_port);
         s->tnc = std::make_unique<sim::Tnc>(*s->link, wanted.call, sim::now_ms());
-        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port);
+        s->server = std::make_unique<sim::ComPortServer>(*s->tnc, wanted.port, false,
+                                                         wanted.replace_client);
         slots_.push_back(std::move(s));
-    }
-}
-
-Bridge::~Bridge() {
-    // The TNC leaves its link layer before the link layer goes.
-    for (auto& s : slots_) {
-        s->server.reset();
-        s->tnc.reset();
     }
 }
 
@@ -66,10 +59,11 @@ void Bridge::step(Ms max_wait) {
         sim::ComPortServer& server = *s->server;
         fds.push_back(pollfd{server.listen_fd(), POLLIN, 0});
         ready.emplace_back([&server](short, Ms) { server.accept_client(); });
-        if (server.client_fd() >= 0) {
-            fds.push_back(pollfd{server.client_fd(),
-                                 static_cast<short>(POLLIN | (server.wants_write() ? POLLOUT : 0)),
-                                 0});
+        // A host whose bytes wait for the TNC is held back by TCP.
+        const short host_events = static_cast<short>((server.wants_read() ? POLLIN : 0) |
+                                                     (server.wants_write() ? POLLOUT : 0));
+        if (server.client_fd() >= 0 && host_events != 0) {
+            fds.push_back(pollfd{server.client_fd(), host_events, 0});
             ready.emplace_back([&server](short ev, Ms at) {
                 if (ev & POLLOUT) server.client_writable();
                 if (ev & (POLLIN | POLLHUP | POLLERR)) server.client_readable(at);

@@ -27,7 +27,8 @@ struct NetTnc {
     std::string call;
     int port = 0;  // RFC 2217, on 127.0.0.1; 0 picks a free one
     std::string listen_address = "127.0.0.1";
-    int listen_port = -1;  // -1: calls out only
+    int listen_port = -1;         // -1: calls out only
+    bool replace_client = false;  // a new RFC 2217 client takes the TNC from the old one
 };
 
 class Bridge {
@@ -37,13 +38,13 @@ class Bridge {
     Bridge(const std::vector<NetTnc>& tncs, std::optional<std::string> users,
            std::optional<PartnerTable> partners, std::function<void(const std::string&)> log,
            std::function<void(const std::string&)> host_log);
-    ~Bridge();
-
     // "tnc CALL PORT ADDRESS:PORT" for each TNC ("-" for no listening port).
     std::vector<std::string> listening() const;
     void step(Ms max_wait);
 
   private:
+    // Its members go in reverse order: the TNC leaves its link layer before
+    // the link layer goes.
     struct Slot {
         NetTnc setting;
         std::unique_ptr<NetLink> link;

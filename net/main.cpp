@@ -27,7 +27,7 @@ void on_signal(int) {
 }
 
 const char* const USAGE =
-    "usage: tncnet [--users FILE] [--partners FILE] [--log-host]\n"
+    "usage: tncnet [--users FILE] [--partners FILE] [--log-host] [--replace-client]\n"
     "              --tnc CALL:PORT [--listen [ADDRESS:]PORT] ...\n"
     "       tncnet passwd CALL FILE\n"
     "\n"
@@ -41,6 +41,8 @@ const char* const USAGE =
     "                          it holds passwords, so it must be readable by its owner only\n"
     "  --log-host              print every line each TNC takes from or gives to the BBS on\n"
     "                          standard output (\"CALL host> ...\", \"CALL host< ...\")\n"
+    "  --replace-client        a new client on a TNC's RFC 2217 port takes it from the one\n"
+    "                          connected; without it a second client is refused\n"
     "\n"
     "  passwd CALL FILE        sets CALL's password in the password file FILE (made if\n"
     "                          missing): asked twice on the terminal without echo, or read\n"
@@ -158,14 +160,15 @@ int main(int argc, char** argv) {
     std::vector<NetTnc> tncs;
     std::optional<std::string> users, partners_path;
     bool log_host = false;
+    bool replace_client = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::cout << USAGE;
             return 0;
         }
-        if (a == "--log-host") {
-            log_host = true;
+        if (a == "--log-host" || a == "--replace-client") {
+            (a == "--log-host" ? log_host : replace_client) = true;
             continue;
         }
         if ((a != "--tnc" && a != "--listen" && a != "--users" && a != "--partners") ||
@@ -202,6 +205,7 @@ int main(int argc, char** argv) {
         }
     }
     if (tncs.empty()) return usage_error("no --tnc given");
+    for (NetTnc& t : tncs) t.replace_client = replace_client;
 
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, on_signal);

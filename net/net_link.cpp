@@ -132,6 +132,13 @@ void NetLink::start_login(Caller& c) {
     c.stream->write(c.login.start());
 }
 
+// The login's answer, with the caller's typing hidden while it is at the
+// password.
+void NetLink::answer(Caller& c, const std::string& text) {
+    c.stream->hide_typing(c.login.state() == LoginDialogue::State::Password);
+    c.stream->write(text);
+}
+
 void NetLink::close_caller(Caller& c) {
     if (c.at_login) shared_.guard.login_ended();
     c.at_login = false;
@@ -166,7 +173,7 @@ void NetLink::caller_ready(Caller& c, short revents, Ms now) {
     std::string text;
     const bool alive = c.stream->read(text);
     if (!text.empty()) {
-        c.stream->write(c.login.feed(text));
+        answer(c, c.login.feed(text));
         if (c.login.state() == LoginDialogue::State::Checking && c.phase == Caller::Phase::Login)
             check_password(c, now);
         if (c.login.state() == LoginDialogue::State::Closed) {
@@ -255,7 +262,7 @@ void NetLink::checked(long id, bool good, bool blocks, Ms now) {
 // A failed login's answer, once its delay is over.
 void NetLink::refuse(Caller& c, Ms now) {
     c.answer_at = sim::NEVER;
-    c.stream->write(c.login.checked(false));
+    answer(c, c.login.checked(false));
     if (c.blocked || c.login.state() == LoginDialogue::State::Closed) {
         close_after_flush(c, now);
         return;
@@ -266,7 +273,7 @@ void NetLink::refuse(Caller& c, Ms now) {
 
 void NetLink::take_call(Caller& c, Ms now) {
     const std::string call = sim::normal_callsign(c.login.call()).value_or(c.login.call());
-    c.stream->write(c.login.checked(true));
+    answer(c, c.login.checked(true));
     // The TNC hears the request even when the link layer is busy, so that
     // it tells the BBS of it as it would of a connect request on the air.
     const bool accepted = peer_ && peer_->answer(call) == sim::Peer::Answer::Accept;

@@ -95,6 +95,7 @@ class NetLink : public sim::LinkLayer {
     void accept_callers(Ms now);
     void caller_ready(Caller& c, short revents, Ms now);
     void start_login(Caller& c);
+    void answer(Caller& c, const std::string& text);
     void check_password(Caller& c, Ms now);
     void start_check(Caller& c, Ms now);
     void checked(long id, bool good, bool blocks, Ms now);

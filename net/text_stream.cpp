@@ -54,6 +54,17 @@ bool TextStream::read(std::string& text) {
     return true;
 }
 
+void TextStream::hide_typing(bool hidden) {
+    if (!telnet()) return;
+    tn::Bytes wire;
+    if (hidden) {
+        options_.request_local(tn::OPT_ECHO, wire);
+    } else {
+        options_.end_local(tn::OPT_ECHO, wire);
+    }
+    conn_.write(std::string_view(reinterpret_cast<const char*>(wire.data()), wire.size()));
+}
+
 void TextStream::write(std::string_view air) {
     if (!telnet()) {
         conn_.write(air);

@@ -35,6 +35,10 @@ class TextStream {
     bool read(std::string& text);
     // Text from the air.
     void write(std::string_view air);
+    // Whether what the caller types is hidden (the password): a telnet
+    // caller is told that we echo, so that its terminal stops echoing, and
+    // that we do not once the password is in. A raw partner is told nothing.
+    void hide_typing(bool hidden);
     bool flush() { return conn_.flush(); }
     bool wants_write() const { return conn_.wants_write(); }
     std::size_t queued() const { return conn_.queued(); }

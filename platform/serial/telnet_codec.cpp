@@ -127,6 +127,13 @@ void Options::request_local(std::uint8_t option, Bytes& out) {
     encode_option(WILL, option, out);
 }
 
+void Options::end_local(std::uint8_t option, Bytes& out) {
+    Slot& s = at(option);
+    if (s.local == Q::No) return;
+    s.local = Q::No;
+    encode_option(WONT, option, out);
+}
+
 void Options::request_remote(std::uint8_t option, Bytes& out) {
     Slot& s = at(option);
     if (s.remote != Q::No) return;

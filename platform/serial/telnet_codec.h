@@ -173,6 +173,9 @@ class Options {
     // it (remote). Nothing is sent when it is already on or asked.
     void request_local(std::uint8_t option, Bytes& out);
     void request_remote(std::uint8_t option, Bytes& out);
+    // Turns an option of ours off again: WONT goes out when it was on or
+    // asked for.
+    void end_local(std::uint8_t option, Bytes& out);
 
     // Handles a received WILL, WONT, DO or DONT; any reply goes to `out`.
     void receive(std::uint8_t verb, std::uint8_t option, Bytes& out);

@@ -73,11 +73,13 @@ TEST(Tncnet, WrongPasswordAndUnknownCallsignGetOneAnswerAndNeverReachTheBbs) {
     const std::string wrong = user.take();
     user.send("QA7ZZZ\r\n");
     ASSERT_TRUE(user.wait_for("Password :", 10000));
-    user.take();
+    // The terminal stops echoing for the password (WILL ECHO) and echoes
+    // again after it (WONT ECHO).
+    EXPECT_EQ(user.take(), "\xFF\xFB\x01Password :");
     user.send("secret\r\n");
     ASSERT_TRUE(user.wait_for("Callsign :", 10000)) << user.received();
     const std::string unknown = user.take();
-    EXPECT_EQ(unknown, "Invalid callsign or password\r\nCallsign :");
+    EXPECT_EQ(unknown, "\xFF\xFC\x01Invalid callsign or password\r\nCallsign :");
     EXPECT_EQ(wrong, unknown);
 
     // The third try is the last.

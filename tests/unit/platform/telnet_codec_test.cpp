@@ -165,5 +165,24 @@ TEST(TelnetOptions, AnswersOnlyStateChanges) {
     EXPECT_FALSE(o.local(OPT_COMPORT));
 }
 
+TEST(TelnetOptions, EndingOneOfOursSaysSoOnlyWhenItWasOnOrAsked) {
+    Options o;
+    Bytes out;
+    o.end_local(OPT_ECHO, out);  // off already: nothing
+    EXPECT_TRUE(out.empty());
+    o.request_local(OPT_ECHO, out);
+    o.end_local(OPT_ECHO, out);  // asked, not answered: taken back
+    EXPECT_EQ(out, B({IAC, WILL, 1, IAC, WONT, 1}));
+    out.clear();
+    o.receive(DO, OPT_ECHO, out);  // a late agreement to what we took back: refused
+    EXPECT_EQ(out, B({IAC, WONT, 1}));
+    out.clear();
+    o.request_local(OPT_ECHO, out);
+    o.receive(DO, OPT_ECHO, out);
+    o.end_local(OPT_ECHO, out);
+    EXPECT_EQ(out, B({IAC, WILL, 1, IAC, WONT, 1}));
+    EXPECT_FALSE(o.local(OPT_ECHO));
+}
+
 }  // namespace
 }  // namespace sola::platform::telnet
