@@ -69,7 +69,7 @@ void Bridge::step(Ms max_wait) {
                 if (ev & (POLLIN | POLLHUP | POLLERR)) server.client_readable(at);
             });
         }
-        s->link->watch(fds, ready);
+        s->link->watch(fds, ready, server.wants_read());
         due = std::min({due, s->tnc->next_deadline(), s->link->next_deadline()});
     }
     Ms timeout = max_wait;

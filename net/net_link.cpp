@@ -500,7 +500,7 @@ std::size_t NetLink::queued_from(const sim::Peer*) const {
 
 // --- the poll loop ---
 
-void NetLink::watch(std::vector<pollfd>& fds, std::vector<Ready>& ready) {
+void NetLink::watch(std::vector<pollfd>& fds, std::vector<Ready>& ready, bool host_keeps_up) {
     if (listener_) {
         fds.push_back(pollfd{listener_->fd(), POLLIN, 0});
         ready.emplace_back([this](short, Ms now) { accept_callers(now); });
@@ -519,7 +519,8 @@ void NetLink::watch(std::vector<pollfd>& fds, std::vector<Ready>& ready) {
     if (link_ && link_->stream) {
         short ev =
             link_->stream->wants_write() || link_->state == Link::State::Connecting ? POLLOUT : 0;
-        if (link_->state != Link::State::Connecting && link_->state != Link::State::Closing)
+        if (link_->state != Link::State::Connecting && link_->state != Link::State::Closing &&
+            (host_keeps_up || link_->state != Link::State::Up))
             ev |= POLLIN;
         fds.push_back(pollfd{link_->stream->fd(), ev, 0});
         ready.emplace_back([this, l = link_.get()](short revents, Ms now) {

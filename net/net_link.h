@@ -67,9 +67,11 @@ class NetLink : public sim::LinkLayer {
 
     int listen_port() const { return listener_ ? listener_->port() : -1; }
 
-    // Every descriptor to poll, with what to do when it is ready.
+    // Every descriptor to poll, with what to do when it is ready. While the
+    // TNC's host does not keep up (`host_keeps_up` false) the far end of the
+    // link is not read: TCP holds it back instead of our memory.
     using Ready = std::function<void(short revents, Ms now)>;
-    void watch(std::vector<pollfd>& fds, std::vector<Ready>& ready);
+    void watch(std::vector<pollfd>& fds, std::vector<Ready>& ready, bool host_keeps_up = true);
     void tick(Ms now);
     Ms next_deadline() const;
 
