@@ -487,7 +487,7 @@ const TerminalRenderer::Glyph& TerminalRenderer::glyph(std::uint16_t code) {
 }
 
 bool TerminalRenderer::key_waiting() {
-    if (keys_.empty()) take(input_.read(0));
+    if (keys_.empty()) decoder_.feed(input_.read(0), keys_);
     return !keys_.empty();
 }
 
@@ -495,37 +495,11 @@ bool TerminalRenderer::read_key(char& key) {
     while (keys_.empty()) {
         if (!input_.open()) return false;
         flush();
-        take(input_.read(FRAME_MS));
+        decoder_.feed(input_.read(FRAME_MS), keys_);
     }
     key = keys_.front();
     keys_.pop_front();
     return true;
-}
-
-// UTF-8 from the keyboard into CP932 bytes; Backspace keys that send DEL
-// give the backspace code the programs expect.
-void TerminalRenderer::take(std::string_view bytes) {
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            utf8_.clear();
-            keys_.push_back(b == 0x7F ? '\b' : c);
-        } else if ((b & 0xC0) == 0x80) {
-            if (utf8_.empty()) continue;  // a stray continuation byte
-            utf8_ += c;
-            if (utf8_.size() == utf8_need_) {
-                for (const char k : utf8_to_cp932(utf8_)) keys_.push_back(k);
-                utf8_.clear();
-            }
-        } else {
-            utf8_.assign(1, c);
-            utf8_need_ = (b & 0xE0) == 0xC0   ? 2
-                         : (b & 0xF0) == 0xE0 ? 3
-                         : (b & 0xF8) == 0xF0 ? 4
-                                              : 0;
-            if (utf8_need_ == 0) utf8_.clear();
-        }
-    }
 }
 
 }  // namespace sola::platform

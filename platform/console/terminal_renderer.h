@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/console/key_decoder.h"
 #include "platform/console/key_input.h"
 #include "platform/console/renderer.h"
 #include "platform/console/screen_model.h"
@@ -61,7 +62,6 @@ class TerminalRenderer : public Renderer {
     // (the task arrow goes round on every cycle) have come back to it.
     bool as_drawn() const;
     void note_drawn();
-    void take(std::string_view bytes);
 
     struct Glyph {
         wchar_t first = L' ';
@@ -89,8 +89,7 @@ class TerminalRenderer : public Renderer {
     std::uint64_t frames_ = 0;
 
     std::deque<char> keys_;
-    std::string utf8_;  // an unfinished UTF-8 sequence from the keyboard
-    std::size_t utf8_need_ = 0;
+    KeyDecoder decoder_;
 
     // The last session lines since bank 0 was last shown, to leave them on
     // the terminal when it is given back (the exit line among them).
