@@ -105,6 +105,11 @@ bool is_directory(std::string_view path) {
     return ::stat(p.empty() ? "." : p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void keep_files_private() {
+    // The group keeps reading (a sysop's group, a backup); others lose all.
+    ::umask(::umask(0) | S_IRWXO | S_IWGRP);
+}
+
 bool make_directory(std::string_view path) {
     const std::string p = find_path(path);
     return ::mkdir(p.c_str(), 0777) == 0;

@@ -39,6 +39,13 @@ std::string current_directory();
 // write appended; false, with errno set, when it could not.
 bool shorten_file(std::string_view path, std::int64_t size);
 
+// Private mail, the user records and the partners' files are nobody
+// else's business: files and directories made from here on are not
+// readable by other accounts (0640 and 0750 under the usual umask 022),
+// whatever umask the program was started with. Each program that writes
+// an installation calls it first.
+void keep_files_private();
+
 // Free bytes, for an unprivileged user, of the file system holding path
 // (empty: the working directory); -1 when it cannot be told.
 std::int64_t free_bytes(std::string_view path);
