@@ -178,7 +178,7 @@ void NetLink::caller_ready(Caller& c, short revents, Ms now) {
             check_password(c, now);
         if (c.login.state() == LoginDialogue::State::Closed) {
             say("failed login from " + c.address + ": a line too long");
-            count_failure(c.address, now);
+            count_failure(c.address, now, c.address + " " + c.login.call());
             close_after_flush(c, now);
         }
     }
@@ -230,15 +230,16 @@ void NetLink::start_check(Caller& c, Ms now) {
             if (!*good) {
                 say("failed login from " + who +
                     (known ? ": wrong password" : ": unknown callsign"));
-                blocks = count_failure(address, at);
+                blocks = count_failure(address, at, who);
             }
             checked(id, *good, blocks, at);
         });
 }
 
-bool NetLink::count_failure(const std::string& address, Ms now) {
+bool NetLink::count_failure(const std::string& address, Ms now, const std::string& who) {
     const bool blocks = shared_.guard.failed(address, now);
-    if (blocks) say("blocked " + address + " for 10 minutes after 10 failed logins");
+    if (blocks)
+        say("blocked " + address + " for 10 minutes after 10 failed logins, the last " + who);
     return blocks;
 }
 

@@ -101,7 +101,8 @@ class NetLink : public sim::LinkLayer {
     void check_password(Caller& c, Ms now);
     void start_check(Caller& c, Ms now);
     void checked(long id, bool good, bool blocks, Ms now);
-    bool count_failure(const std::string& address, Ms now);
+    // `who`: the address and callsign of the failure, for the log.
+    bool count_failure(const std::string& address, Ms now, const std::string& who);
     void close_after_flush(Caller& c, Ms now);
     void refuse(Caller& c, Ms now);
     void take_call(Caller& c, Ms now);

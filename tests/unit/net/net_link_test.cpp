@@ -255,5 +255,28 @@ TEST(NetLink, TelnetCallersNegotiateAndFFhIsDoubledBothWays) {
     EXPECT_TRUE(rig.wait_host("*** DISCONNECTED"));
 }
 
+TEST(NetLink, EightAtTheLoginAtOnceAndEachClosedAfterTheLoginTime) {
+    Rig rig;
+    std::vector<std::unique_ptr<Far>> callers;
+    for (int i = 0; i < LoginGuard::MAX_AT_LOGIN + 2; ++i) callers.push_back(rig.dial_in());
+    rig.run(500);
+    int prompted = 0;
+    for (const auto& c : callers) prompted += c->got == "Callsign :" ? 1 : 0;
+    EXPECT_EQ(prompted, LoginGuard::MAX_AT_LOGIN) << "the others wait for a place";
+    // One logs in: its place goes to a caller that waited.
+    callers[0]->send("QA1ABC\r\npw\r\n");
+    ASSERT_TRUE(rig.wait_host("*** CONNECTED to QA1ABC"));
+    rig.run(300);
+    prompted = 0;
+    for (std::size_t i = 1; i < callers.size(); ++i) prompted += callers[i]->got.empty() ? 0 : 1;
+    EXPECT_EQ(prompted, LoginGuard::MAX_AT_LOGIN) << "one that waited took the place";
+
+    rig.link->tick(sim::now_ms() + NetLink::LOGIN_TIME_MS);
+    for (std::size_t i = 1; i < callers.size(); ++i)
+        EXPECT_TRUE(rig.wait_closed(*callers[i])) << "caller " << i << " after the login time";
+    EXPECT_FALSE(callers[0]->closed) << "a caller past the login stays";
+    EXPECT_NE(rig.log.find("login time-out for 127.0.0.1"), std::string::npos) << rig.log;
+}
+
 }  // namespace
 }  // namespace sola::net
