@@ -182,7 +182,7 @@ void NetLink::caller_ready(Caller& c, short revents, Ms now) {
             close_after_flush(c, now);
         }
     }
-    if (!alive) {
+    if (!alive && c.phase != Caller::Phase::Gone) {
         if (c.phase != Caller::Phase::Closing)
             say("login abandoned by " + c.address +
                 (c.login.call().empty() ? "" : " " + c.login.call()));
