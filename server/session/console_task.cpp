@@ -10,6 +10,7 @@
 #include "server/session/command_loop.h"
 #include "server/session/console_callsign.h"
 #include "server/session/welcome.h"
+#include "server/tnc/channel_routines.h"
 
 namespace sola {
 namespace {
@@ -114,7 +115,13 @@ void CONSOLETASK() {
     for (;;) {
         if (KEYPRESSED()) {
             DIDWORK();  // a key may be a request for another task
-            while (KEYPRESSED()) console_key(READKEY());
+            // Keys typed ahead are taken at once, but a stream that never
+            // pauses (the console's FIFO) must not hold up the ports.
+            PACER pace(BYTESPERTURN);
+            while (KEYPRESSED()) {
+                console_key(READKEY());
+                pace.step();
+            }
         } else {
             WAITING();
         }

@@ -1,7 +1,7 @@
 // The console task under the real scheduler, with keys queued on the
 // in-memory console: what each key asks of the other tasks, keys typed
-// ahead all taken in one turn, and the callsign box's answers and the
-// screen it leaves behind.
+// ahead all taken in one turn (but no endless stream of them), and the
+// callsign box's answers and the screen it leaves behind.
 #include "server/session/console_task.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,13 @@ TEST_F(ConsoleTask, KeysTypedAheadAreAllTakenInOneTurn) {
     EXPECT_EQ(CRTF, 2);
     EXPECT_TRUE(SHUTDOWNFLG);
     EXPECT_FALSE(KEYPRESSED());
+}
+
+// Bytes that never stop coming on the console's input must not hold up
+// the other tasks: a turn takes a few hundred of them at most.
+TEST_F(ConsoleTask, AKeyStreamThatNeverPausesLetsTheOthersRun) {
+    turn(std::string(1000, 'a'));
+    EXPECT_TRUE(KEYPRESSED()) << "all of it in one turn";
 }
 
 TEST_F(ConsoleTask, CallsignBoxTakesOnlyAPlausibleAnswer) {
