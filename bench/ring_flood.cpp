@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     RingPlan plan{.size = 20,
                   .chords = {{0, 10}, {4, 14}, {8, 18}, {12, 2}, {16, 6}},
                   .bulletins_per_bbs = 5,
-                  .private_offsets = {7, 10},
+                  .private_offsets = {3, 7, 10, 13, 16},
                   .text_lines = 20};
     RingNetwork ring(plan, FASTER);
     ring.start();

@@ -22,6 +22,11 @@ struct FBBBLOCK {
     std::size_t COUNT = 0;
     // False once five private messages hold the block against a lower one.
     bool ROOM = true;
+    // The lowest number the search left out of the block that may still be
+    // waiting for the partner (0 for none): one displaced, one that found
+    // no room, one not reached. Neither the offers of the exchange nor the
+    // partner's start number may pass it.
+    std::int32_t LEFTOUT = 0;
 };
 
 // What this side's offers left for the rest of the exchange. For each slot
@@ -29,11 +34,13 @@ struct FBBBLOCK {
 // went out rather than being refused. And every message the partner has
 // deferred since the exchange began: it is not offered again before the
 // next run, and the partner's start number is kept at or below the lowest,
-// so that the next run finds it.
+// so that the next run finds it. Likewise for what the last block left
+// out (FBBBLOCK's LEFTOUT).
 struct FBBSENT {
     std::array<NUMSTR, BLOCKSIZE> NUMBER;
     std::array<bool, BLOCKSIZE> FLAG{};
     std::set<std::int32_t> DEFERRED;
+    std::int32_t LEFTOUT = 0;
 };
 
 FBBBLOCK EMPTYBLOCK();

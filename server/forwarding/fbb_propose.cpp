@@ -60,20 +60,38 @@ std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start,
             continue;
         candidates.push_back(n.FNUMBER);
     }
+    std::set<std::int32_t> notwaiting;  // read, and not for the partner
     VISITRECORDS(candidates, [&](const NUMSTR& number, const DIRFILE& r) {
         if (!block.ROOM || SHUTDOWNFLG) return false;
         std::int32_t k = 0;
         parse_decimal(number, k);
-        if (ISFWDMSG(r, partner)) PLACEINBLOCK(block, r, k);
+        if (ISFWDMSG(r, partner))
+            PLACEINBLOCK(block, r, k);
+        else
+            notwaiting.insert(k);
         return true;
     });
-    return SORTBLOCK(block);
+    const std::size_t count = SORTBLOCK(block);
+    std::set<std::int32_t> offered;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int32_t k = 0;
+        if (parse_decimal(block.SLOT[i].MAILNUMBER, k)) offered.insert(k);
+    }
+    for (const NUMSTR& c : candidates) {
+        std::int32_t k = 0;
+        parse_decimal(c, k);
+        if (!offered.contains(k) && !notwaiting.contains(k) &&
+            (block.LEFTOUT == 0 || k < block.LEFTOUT))
+            block.LEFTOUT = k;
+    }
+    return count;
 }
 
 void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& weDone,
                 FBBSENT& sent) {
     sent.NUMBER.fill("0");
     sent.FLAG.fill(false);
+    sent.LEFTOUT = 0;
     FBBBLOCK block;
     // Counted after the sort, so that a lone message numbered 99999 never
     // makes an empty block.
@@ -96,6 +114,11 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
         CRTOUT(r.MAILNUMBER + " ", WHITE);
         SENDLINE(PROPOSALLINE(r));
     }
+    // The next block starts no higher than what this one left out.
+    std::int32_t next = 0;
+    if (block.LEFTOUT > 0 && parse_decimal(start, next) && block.LEFTOUT < next)
+        start = std::to_string(block.LEFTOUT);
+    sent.LEFTOUT = block.LEFTOUT;
     SENDLINE("F>");
 
     // Read whole: a resume offset may follow any of the letters.

@@ -22,7 +22,7 @@ void FBBPROPOSE(const FWDPARTNER& partner, NUMSTR& start, bool theyDone, bool& w
                 FBBSENT& sent);
 
 // The block for the partner from number start on, without the numbers in
-// deferred, sorted; its size.
+// deferred, sorted, with the lowest it left out; its size.
 std::size_t CHOOSEBLOCK(const FWDPARTNER& partner, std::string_view start,
                         const std::set<std::int32_t>& deferred, FBBBLOCK& block);
 

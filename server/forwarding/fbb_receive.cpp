@@ -5,6 +5,7 @@
 // has been read, so that a link lost in mid-block files nothing twice.
 #include "server/forwarding/fbb_receive.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -38,12 +39,15 @@ std::string BATCHTEMPPATH(std::string_view number, std::size_t k) {
 namespace {
 
 // The partner's start number after a message was handled: that number,
-// but never past one deferred in this exchange, which must still be found.
+// but never past one deferred in this exchange or left out of the block,
+// which must still be found.
 std::string handledupto(const FBBSENT& sent, std::string_view number) {
     std::int32_t k = 0;
-    if (!sent.DEFERRED.empty() && parse_decimal(number, k) && *sent.DEFERRED.begin() < k)
-        return std::to_string(*sent.DEFERRED.begin());
-    return std::string(number);
+    if (!parse_decimal(number, k)) return std::string(number);
+    std::int32_t upto = k;
+    if (!sent.DEFERRED.empty()) upto = std::min(upto, *sent.DEFERRED.begin());
+    if (sent.LEFTOUT > 0) upto = std::min(upto, sent.LEFTOUT);
+    return std::to_string(upto);
 }
 
 // "f" (sent) or "c" (refused) and the partner in front of the path; a

@@ -45,6 +45,16 @@ double process_cpu(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// The partner's start number in an installation's FWD.NUM (13-byte
+// records: the call, then the number, each behind its length byte).
+std::string fwdnum(const TempDir& dir, const std::string& partner) {
+    const std::string file = dir.exists("dat/FWD.NUM") ? dir.read("dat/FWD.NUM") : "";
+    for (std::size_t at = 0; at + 13 <= file.size(); at += 13)
+        if (dir_field(file.substr(at, 7), 0) == partner)
+            return dir_field(file.substr(at + 7, 6), 0);
+    return "none";
+}
+
 }  // namespace
 
 RingNetwork::RingNetwork(RingPlan plan, int faster)
@@ -258,11 +268,26 @@ void RingNetwork::each_arrival(
 std::vector<std::string> RingNetwork::delivery_faults() const {
     std::vector<std::string> faults;
     each_arrival([&](const Posted& p, int i, std::size_t live, const std::string& paths) {
-        if (live != 1)
-            faults.push_back(p.bid + (p.home < 0 ? " (bulletin)" : " (private)") + " at " +
-                             call(i) + ": " + std::to_string(live) + " live copies" + paths);
+        if (live == 1) return;
+        std::string fault = p.bid + (p.home < 0 ? " (bulletin)" : " (private)") + " at " + call(i) +
+                            ": " + std::to_string(live) + " live copies" + paths;
+        if (p.home >= 0 && live == 0) fault += "; on its way:" + whereabouts(p);
+        faults.push_back(fault);
     });
     return faults;
+}
+
+std::string RingNetwork::whereabouts(const Posted& p) const {
+    std::string out;
+    for (int j = 0; j < plan_.size; ++j)
+        for (const StoredMessage& m : stored_messages(net_.all()[idx(j)]->dir())) {
+            if (m.bid != p.bid) continue;
+            const std::string next = call(next_hop_[idx(j)][idx(p.home)]);
+            out += " " + call(j) + " #" + m.number + (m.killed ? " killed" : " live") + " [" +
+                   m.fwdpath + "] (" + next + " starts at " +
+                   fwdnum(net_.all()[idx(j)]->dir(), next) + ")";
+        }
+    return out;
 }
 
 RingNetwork::DeliveryCount RingNetwork::delivery(bool private_mail) const {

@@ -105,6 +105,9 @@ class RingNetwork {
     void each_arrival(const std::function<void(const Posted&, int bbs, std::size_t live,
                                                const std::string& paths)>& seen) const;
     DeliveryCount delivery(bool private_mail) const;
+    // Where a private message's copies are: each BBS's record, killed or
+    // live, its path, and where that BBS's next hop's search starts.
+    std::string whereabouts(const Posted& p) const;
     void route();
     long long air_total();
     double cpu_total();

@@ -101,6 +101,26 @@ TEST_F(FbbOut, EveryAnswerLetterEndsTheExchangeAndDeferredWaitsForTheNextRun) {
     }
 }
 
+// Five private messages fill the first block, and one more, numbered below
+// them, is left out; a bulletin above them all goes in the next block. The
+// partner's number, moved on by that bulletin, must not pass the private
+// message left out: it is offered in the exchange, or found by the next run.
+TEST_F(FbbOut, PrivateMailLeftOutOfAFullBlockIsNotPassedOver) {
+    load();
+    for (const char* n : {"10", "95", "96", "97", "98", "99"})
+        store(n, 'P', "QA2ABC", "QA1BBS", "t\r\n");
+    store("100", 'B', "ALL", "JPN", "t\r\n");
+    port_->reply("F>\r", "FS -----\rFF\r");
+    port_->reply("F>\r", "FS --\rFF\r");
+    then_logout();
+    port_->run([this] { FBBOUT(partner_, "0"); });
+
+    const bool offered = port_->sent.find(" 10_QB1SOL ") != std::string::npos;
+    NUMSTR first, second;
+    const bool waiting = FWDSCAN(partner_, first, second);
+    EXPECT_TRUE(offered || (waiting && first == "10")) << port_->sent;
+}
+
 class FbbIn : public testing::BatchPort {};
 
 // The partner's protocol error logs it out; a station that calls the
