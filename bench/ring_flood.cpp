@@ -1,5 +1,5 @@
 // Flooding on a ring of twenty BBSs with chords: 101 bulletins (one of them
-// entered at two BBSs with the same identifier) go to every BBS and 40
+// entered at two BBSs with the same identifier) go to every BBS and 100
 // private messages to their home BBSs, up to five hops away, with all
 // twenty running their forwarding at once, round after round, until a round
 // finds nothing to offer; with the argument "cut", links fail in
