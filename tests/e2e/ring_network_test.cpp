@@ -12,7 +12,10 @@ namespace sola::e2e {
 namespace {
 
 constexpr int FASTER = 10;
-constexpr int MAX_ROUNDS = 8;
+// A run takes private mail for a partner only on a link it dialled itself,
+// so calls that collide (both ends dialling at once) cost rounds: a healthy
+// ring settles in five or six, a loaded machine has taken eight.
+constexpr int MAX_ROUNDS = 12;
 
 // A ring of six with two chords: the farthest BBSs are three hops apart.
 RingPlan six() {
