@@ -99,10 +99,12 @@ Ms AgwLink::next_deadline() const {
     return next;
 }
 
-// While CTS holds the host back, more is coming: a part-filled packet waits
-// for it instead of taking a place in the modem's window.
+bool AgwLink::gathering_paused() const {
+    return holding() || (peer_ && in_flight_.size() >= 2 * peer_->window());
+}
+
 Ms AgwLink::gather_deadline() const {
-    if (link_ != State::Up || unsent_.empty() || !peer_ || holding()) return sim::NEVER;
+    if (link_ != State::Up || unsent_.empty() || !peer_ || gathering_paused()) return sim::NEVER;
     return gather_from_ + peer_->packet_timer().ms;
 }
 
@@ -359,12 +361,12 @@ void AgwLink::on_outstanding(const std::string& data, Ms now) {
     polls_.pop_front();
     long held = 0;
     for (int i = 3; i >= 0; --i) held = (held << 8) | static_cast<std::uint8_t>(data[i]);
-    const bool was_holding = holding();
+    const bool was_paused = gathering_paused();
     const long confirmed = asked_after - held;
     while (!in_flight_.empty() && frames_sent_ - static_cast<long>(in_flight_.size()) < confirmed)
         in_flight_.pop_front();
-    // The host is let go: what it gives now starts a new gathering time.
-    if (was_holding && !holding()) gather_from_ = now;
+    // The pause is over: a part-filled packet has a new gathering time.
+    if (was_paused && !gathering_paused()) gather_from_ = now;
 }
 
 void AgwLink::on_raw(const std::string& data, Ms) {

@@ -16,9 +16,12 @@
 // - A disconnect throws away queued data: it is sent only once the modem's
 //   count of outstanding frames for the link is back to 0.
 // - Each data frame given to the modem goes out as one I frame: data is
-//   gathered up to PACLEN bytes, or until the TNC's PACTIME has run (not
-//   while CTS holds the host back: more is coming), or until the host ends
-//   a line in converse mode.
+//   gathered up to PACLEN bytes, or until the TNC's PACTIME has run, or
+//   until the host ends a line in converse mode. PACTIME does not run while
+//   CTS holds the host back (more is coming), nor while the modem has a
+//   whole window (the TNC's MAXFRAME) queued behind the one it is sending:
+//   sent then, a part-filled frame would only take a place in a later
+//   window that more bytes could fill.
 // - The modem's queue for a link is known only by asking: the count of
 //   frames not yet acknowledged is asked for after each data frame and
 //   while any is out, and each answer counts the frames sent before its
@@ -103,6 +106,7 @@ class AgwLink : public sim::LinkLayer {
     void flush(bool all, Ms now);
     std::size_t backlog() const;
     bool holding() const { return backlog() >= hold_at(peer_); }
+    bool gathering_paused() const;
     Ms gather_deadline() const;
     bool counting() const;
     void poll_outstanding();

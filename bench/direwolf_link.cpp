@@ -2,9 +2,9 @@
 // by the audio relay, in real time unless --faster N puts everything on a
 // clock N times as fast (the times are counted on that clock). Figures: how
 // long a caller's connect takes; how long a one-line command waits for the
-// first byte of its reply; the payload bytes per second of a 4 KiB message
-// posted and read through the TNC-2 bridge, side by side with two of
-// Direwolf's own AGW applications sending the same 4 KiB on the same air;
+// first byte of its reply; the bytes per second of a 4 KiB message posted
+// and read through the TNC-2 bridge, side by side with two of Direwolf's
+// own AGW applications sending as many bytes as the read on the same air;
 // and the link efficiency of a batch forwarding run of ten 2 KiB bulletins
 // between two BBSs, each behind its own modem.
 #include <algorithm>
@@ -54,8 +54,14 @@ std::string text_of(std::size_t bytes, char mark) {
 }
 
 struct Session {
-    double connect_s = 0, reply_s = 0, post_s = 0, read_s = 0, own_s = 0;
-    std::size_t read_bytes = 0;  // all the reply to R: headers, text, prompt
+    double connect_s = 0, reply_s = 0, post_s = 0;
+    // The read: from the CR of R to the prompt, and from the first byte of
+    // the reply; all the reply (headers, text, prompt) counted.
+    double read_s = 0, read_flow_s = 0;
+    std::size_t read_bytes = 0;
+    // Direwolf's own applications carrying as many bytes: from the send,
+    // and from the first byte received.
+    double own_s = 0, own_flow_s = 0;
 };
 
 // The median wait from a command's CR to the first byte of its answer.
@@ -75,18 +81,21 @@ bool reply_time(AgwStation& caller, double& median) {
 }
 
 // Two of Direwolf's own applications on the bridged BBS's air, one on each
-// modem: one sends 4 KiB in 256-byte frames.
-bool direwolf_clients(DirewolfAir& air, double& seconds) {
+// modem: one sends what the read carried, in 256-byte frames.
+bool direwolf_clients(DirewolfAir& air, Session& s) {
     AgwStation receiver(air.agw_port(0), "QA9RCV");
     receiver.accept_calls();
     AgwStation sender(air.agw_port(1), "QA9SND");
     if (sender.connect("QA9RCV", g_wait_ms).find("CONNECTED") == std::string::npos) return false;
     if (receiver.wait_called(g_wait_ms).empty()) return false;
-    const std::string text = text_of(MESSAGE_BYTES, 'd');
+    const std::string text = text_of(s.read_bytes, 'd');
     const auto t = Clock::now();
     sender.send(text);
+    if (!receiver.wait_for("", g_wait_ms, 1)) return false;
+    const auto first = Clock::now();
     if (!receiver.wait_for(text, g_wait_ms)) return false;
-    seconds = since(t);
+    s.own_s = since(t);
+    s.own_flow_s = since(first);
     return true;
 }
 
@@ -108,16 +117,19 @@ bool bridged_session(Session& s) {
         const std::size_t from = caller.received().size();
         t = Clock::now();
         caller.send("R " + number + "\r");
+        if (!caller.wait_for("", g_wait_ms, from + 1)) return false;
+        const auto first = Clock::now();
         if (!caller.wait_for(text, g_wait_ms, from) ||
             !caller.wait_for(AIR_PROMPT, g_wait_ms, caller.received().find(text, from)))
             return false;
         s.read_s = since(t);
+        s.read_flow_s = since(first);
         s.read_bytes = caller.received().find(AIR_PROMPT, caller.received().find(text, from)) +
                        AIR_PROMPT.size() - from;
         caller.send("B\r");
         caller.wait_disconnected(g_wait_ms);
     }
-    return direwolf_clients(net.air, s.own_s);
+    return direwolf_clients(net.air, s);
 }
 
 bool forwarding_run(double& seconds, int& filed) {
@@ -177,18 +189,23 @@ int main(int argc, char** argv) {
     std::printf("connect through the bridge: %.1f s\n", s.connect_s);
     std::printf("one-line command (L), CR to the first reply byte: %.2f s (median of %d)\n",
                 s.reply_s, REPLIES);
-    const double read_rate = static_cast<double>(s.read_bytes) / s.read_s;
+    const auto bytes = static_cast<double>(s.read_bytes);
     std::printf("4 KiB message posted: %.1f s, %.1f bytes/s (the line carries %.0f)\n", s.post_s,
                 mb / s.post_s, LINE_BYTES_PER_SECOND);
     std::printf(
-        "4 KiB message read: %.1f s, %.1f bytes/s of text, %.1f bytes/s counted on the air "
-        "(%zu bytes from the CR of R to the prompt)\n",
-        s.read_s, mb / s.read_s, read_rate, s.read_bytes);
+        "4 KiB message read (%zu bytes with headers and prompt): %.1f s from the CR of R, "
+        "%.1f bytes/s of text, %.1f counted on the air; %.1f s and %.1f bytes/s from the "
+        "first byte\n",
+        s.read_bytes, s.read_s, mb / s.read_s, bytes / s.read_s, s.read_flow_s,
+        bytes / s.read_flow_s);
     std::printf(
-        "4 KiB between two Direwolf AGW applications on the same air: %.1f s, %.1f bytes/s\n",
-        s.own_s, mb / s.own_s);
-    std::printf("read through the bridge / Direwolf's own: %.3f counted on the air, %.3f of text\n",
-                read_rate / (mb / s.own_s), s.own_s / s.read_s);
+        "the same %zu bytes between two Direwolf AGW applications on the same air: %.1f s, "
+        "%.1f bytes/s from the send; %.1f s and %.1f bytes/s from the first byte\n",
+        s.read_bytes, s.own_s, bytes / s.own_s, s.own_flow_s, bytes / s.own_flow_s);
+    std::printf(
+        "read through the bridge / Direwolf's own: %.3f from the first byte, %.3f from the "
+        "request (the bridge's includes the R command's own trip over the air)\n",
+        s.own_flow_s / s.read_flow_s, s.own_s / s.read_s);
     const double payload = static_cast<double>(filed) * BULLETIN_BYTES;
     std::printf(
         "batch forwarding: %d of %d bulletins of %zu bytes intact, once, in %.1f s, link "

@@ -47,6 +47,8 @@ class Peer {
     virtual long drop_after() const { return 0; }
     // The most bytes one frame on the air carries (the TNC's PACLEN).
     virtual std::size_t packet_length() const { return 256; }
+    // The frames sent before an acknowledgement is awaited (MAXFRAME).
+    virtual std::size_t window() const { return 4; }
     virtual PacketTimer packet_timer() const { return {}; }
 };
 

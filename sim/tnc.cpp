@@ -178,6 +178,10 @@ std::size_t Tnc::packet_length() const {
     return n <= 0 || n > 256 ? 256 : static_cast<std::size_t>(n);
 }
 
+std::size_t Tnc::window() const {
+    return static_cast<std::size_t>(std::clamp(number("MAXFRAME"), 1L, 7L));
+}
+
 // "AFTER 10" or "EVERY 5", in tenths of a second.
 PacketTimer Tnc::packet_timer() const {
     const std::string v = param("PACTIME");

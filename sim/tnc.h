@@ -75,6 +75,7 @@ class Tnc : public Peer {
     long bytes_per_second() const override { return speed_; }
     long drop_after() const override { return drop_after_; }
     std::size_t packet_length() const override;
+    std::size_t window() const override;
     PacketTimer packet_timer() const override;
 
   private:

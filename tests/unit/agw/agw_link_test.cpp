@@ -250,8 +250,22 @@ TEST(AgwLink, CtsHoldsTheHostOnlyWhileTheModemHasTwoWindowsQueued) {
     EXPECT_EQ(data_frames(m), Frames{});  // the ten bytes wait while the host is held
     m.outstanding(static_cast<int>(AgwLink::HOLD_FRAMES) - 1);
     EXPECT_TRUE(m.tnc.lines().cts);
-    // Let go, the host has a whole PACTIME to give more.
-    EXPECT_EQ(due_after(m, 1000), Frames{"D QA1BBS>QA1ABC [10] yyyyyyyyyy"});
+}
+
+// A part-filled frame sent while the modem has a whole window (MAXFRAME)
+// queued behind the one on the air would only take a place that more bytes
+// could fill: it waits, and has a whole PACTIME once the queue is shorter.
+TEST(AgwLink, APartFilledFrameWaitsWhileTheModemHasAWindowQueued) {
+    ModemScript m;
+    m.caller_linked();
+    const std::size_t paclen = m.tnc.packet_length();
+    m.type(std::string(2 * m.tnc.window() * paclen, 'x') + "yyy");
+    EXPECT_TRUE(m.tnc.lines().cts);
+    answer_polls(m, static_cast<int>(2 * m.tnc.window()));
+    m.pass(2000);
+    EXPECT_EQ(data_frames(m), Frames{});
+    m.outstanding(static_cast<int>(m.tnc.window()));  // a window was acknowledged
+    EXPECT_EQ(due_after(m, 1000), Frames{"D QA1BBS>QA1ABC [3] yyy"});
 }
 
 TEST(AgwLink, TheBacklogCountsTheBytesOfShortFrames) {
