@@ -122,7 +122,7 @@ DirewolfAir::DirewolfAir(Options options) : faster_(options.faster) {
     for (const std::string& conf : configs) {
         ProcessOptions m;
         m.program = "/usr/bin/direwolf";
-        m.args = {"-t", "0", "-q", "d", "-c", conf};
+        m.args = {"-t", "0", "-q", "d", "-T", "%H:%M:%S", "-c", conf};
         m.env = testing_support::faster_clock_env(faster_);
         m.cwd = dir_.path();
         m.stdin_pipe = false;
