@@ -75,7 +75,7 @@ std::string LoginDialogue::take_password() {
     return std::exchange(password_, {});
 }
 
-std::string LoginDialogue::checked(bool good) {
+std::string LoginDialogue::checked(bool good, bool another_try) {
     if (state_ != State::Checking) return {};
     wipe(password_);
     if (good) {
@@ -84,7 +84,7 @@ std::string LoginDialogue::checked(bool good) {
     }
     ++failures_;
     std::string reply(REFUSED);
-    if (failures_ >= MAX_TRIES) {
+    if (failures_ >= MAX_TRIES || !another_try) {
         wipe(pending_);
         state_ = State::Closed;
         return reply;

@@ -49,8 +49,9 @@ class LoginDialogue {
     // upper case, and the password (which the dialogue forgets).
     const std::string& call() const { return call_; }
     std::string take_password();
-    // The check's result; returns what to send back.
-    std::string checked(bool good);
+    // The check's result; returns what to send back. Without `another_try`
+    // (the address is blocked) a failure closes the login at once.
+    std::string checked(bool good, bool another_try = true);
     // Once Accepted: what the caller typed after the password line.
     std::string take_ahead();
 

@@ -263,8 +263,8 @@ void NetLink::checked(long id, bool good, bool blocks, Ms now) {
 // A failed login's answer, once its delay is over.
 void NetLink::refuse(Caller& c, Ms now) {
     c.answer_at = sim::NEVER;
-    answer(c, c.login.checked(false));
-    if (c.blocked || c.login.state() == LoginDialogue::State::Closed) {
+    answer(c, c.login.checked(false, !c.blocked));
+    if (c.login.state() == LoginDialogue::State::Closed) {
         close_after_flush(c, now);
         return;
     }

@@ -69,6 +69,12 @@ TEST(LoginDialogue, ThreeTriesThenClosed) {
     EXPECT_EQ(d.state(), State::Closed);
     EXPECT_EQ(d.failures(), 3);
     EXPECT_EQ(d.feed("JA1ABC\r"), "") << "a closed login takes nothing";
+
+    LoginDialogue blocked;
+    blocked.feed("JA1ABC\rone\r");
+    EXPECT_EQ(blocked.checked(false, false), "Invalid callsign or password\r")
+        << "no other try for a blocked address";
+    EXPECT_EQ(blocked.state(), State::Closed);
     EXPECT_EQ(d.checked(true), "") << "nor a late check";
 }
 

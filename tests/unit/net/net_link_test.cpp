@@ -278,5 +278,22 @@ TEST(NetLink, EightAtTheLoginAtOnceAndEachClosedAfterTheLoginTime) {
     EXPECT_NE(rig.log.find("login time-out for 127.0.0.1"), std::string::npos) << rig.log;
 }
 
+TEST(NetLink, ABlockedAddressIsRefusedEvenWithTheRightPassword) {
+    Rig rig;
+    auto at_login = rig.dial_in();
+    ASSERT_TRUE(rig.wait(*at_login, "Callsign :"));
+    for (int i = 0; i < LoginGuard::FAILURES_TO_BLOCK; ++i)
+        rig.guard.failed("127.0.0.1", sim::now_ms());
+    at_login->send("QA1ABC\r\npw\r\n");
+    ASSERT_TRUE(rig.wait_closed(*at_login));
+    EXPECT_TRUE(at_login->got.ends_with("Invalid callsign or password\r\n")) << at_login->got;
+    auto later = rig.dial_in();
+    ASSERT_TRUE(rig.wait_closed(*later));
+    EXPECT_EQ(later->got, "*** too many failed logins, try later\r\n");
+    EXPECT_EQ(rig.host.find("CONNECTED"), std::string::npos);
+    EXPECT_NE(rig.log.find("refused 127.0.0.1: blocked"), std::string::npos) << rig.log;
+    EXPECT_EQ(rig.log.find("login QA1ABC"), std::string::npos) << rig.log;
+}
+
 }  // namespace
 }  // namespace sola::net
