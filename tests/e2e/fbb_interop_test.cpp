@@ -6,8 +6,6 @@
 // stalls the exchange nor gets lost.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <map>
 #include <string>
@@ -16,6 +14,7 @@
 #include "sim/escaped_text.h"
 #include "support/bbs_fixture.h"
 #include "support/bbs_network.h"
+#include "support/fbb_exchange.h"
 #include "support/fbb_peer.h"
 #include "support/sola_dir.h"
 
@@ -29,21 +28,7 @@ const std::string SOLA_USER = "QA1ABC";
 const std::string PROMPT = " >\r\n";
 constexpr int EXCHANGE_MS = 120000;
 
-struct Message {
-    std::string kind;  // "B" or "P"
-    std::string to, at, bid;
-    std::string subject;  // Shift-JIS
-    std::string text;     // Shift-JIS, each line ended by CR
-};
-
-// A Shift-JIS text of about `size` bytes in numbered lines, some prefixed.
-std::string text_of(const std::string& tag, std::size_t size, const std::string& first = "") {
-    std::string t = first;
-    for (int line = 1; t.size() < size; ++line)
-        t += sjis(tag + " の " + std::to_string(line) + " 行目: パケット通信のテスト文です。") +
-             " 73\r";
-    return t;
-}
+using Message = FbbTestMessage;
 
 std::vector<Message> sola_messages() {
     std::vector<Message> m;
@@ -55,7 +40,7 @@ std::vector<Message> sola_messages() {
         if (i % 5 == 2)
             first = "R:261219/2300Z @:QC1BBS.#TOKYO.JPN.AS #77 [Tokyo] $:SB" + n + "_" + SOLA_CALL +
                     "\rR:261219/2200Z @:QD1BBS.#OSAKA.JPN.AS\r\r";
-        b.text = text_of("掲示" + n, static_cast<std::size_t>(i * i * 25), first);
+        b.text = numbered_text("掲示" + n, static_cast<std::size_t>(i * i * 25), first);
         m.push_back(b);
     }
     // 80 bytes: one ASCII letter, then two-byte characters across byte 60.
@@ -69,7 +54,7 @@ std::vector<Message> sola_messages() {
         const std::string n = std::to_string(i);
         // To FBB's user, the only one there who may read them.
         m.push_back({"P", FbbPeer::USER, FBB_CALL, "SP" + n + "_" + SOLA_CALL, sjis("私信 " + n),
-                     text_of("私信" + n, static_cast<std::size_t>(300 * i))});
+                     numbered_text("私信" + n, static_cast<std::size_t>(300 * i))});
     }
     return m;
 }
@@ -79,12 +64,12 @@ std::vector<Message> fbb_messages() {
     for (int i = 1; i <= 10; ++i) {
         const std::string n = std::to_string(i);
         m.push_back({"B", "ALL", "WW", "FB" + n + "_" + FBB_CALL, sjis("ＦＢＢ掲示 " + n),
-                     text_of("ＦＢＢ" + n, static_cast<std::size_t>(i * i * 100))});
+                     numbered_text("ＦＢＢ" + n, static_cast<std::size_t>(i * i * 100))});
     }
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);
         m.push_back({"P", "QA1XY" + n, SOLA_CALL, "FP" + n + "_" + FBB_CALL,
-                     sjis("ＦＢＢ私信 " + n), text_of("ＦＢＢ私信" + n, 500)});
+                     sjis("ＦＢＢ私信 " + n), numbered_text("ＦＢＢ私信" + n, 500)});
     }
     return m;
 }
@@ -104,56 +89,6 @@ Message deferred() {
             "SPD_" + SOLA_CALL,
             sjis("保留される私信"),
             sjis("届かない私信です。") + "\r"};
-}
-
-std::string send_line(const Message& m) {
-    return "S" + m.kind + " " + m.to + " @ " + m.at + " $" + m.bid;
-}
-
-// The subject FBB keeps: 60 bytes, not ending in half a character.
-std::string as_fbb_keeps(const std::string& subject) {
-    std::size_t cut = 0;
-    while (cut < subject.size()) {
-        const auto c = static_cast<unsigned char>(subject[cut]);
-        const std::size_t w = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 2 : 1;
-        if (cut + w > 60) break;
-        cut += w;
-    }
-    return subject.substr(0, cut);
-}
-
-// The text FBB keeps: a line that would end (/EX) or cancel (/AB) its
-// text goes behind a blank.
-std::string as_fbb_keeps_text(const std::string& text) {
-    std::string r;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t cr = std::min(text.find('\r', at), text.size());
-        std::string line = text.substr(at, cr - at);
-        std::string head = line.substr(0, 3);
-        for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (head == "/EX" || head == "/AB") line = " " + line;
-        r += line + "\r";
-        at = cr + 1;
-    }
-    return r;
-}
-
-// The lines of the exchange itself: identifiers, proposals, answers, and
-// the TNC's and FBB's reports. The TNC ends its lines to the BBS with CR LF,
-// and its command prompt may stand in front of one.
-std::string protocol_lines(const std::string& transcript) {
-    std::string r;
-    std::size_t at = 0;
-    while (at < transcript.size()) {
-        const std::size_t cr = std::min(transcript.find('\r', at), transcript.size());
-        std::string line = transcript.substr(at, cr - at);
-        if (line.starts_with("\n")) line.erase(0, 1);
-        while (line.starts_with("cmd:")) line.erase(0, 4);
-        if (line.starts_with("F") || line.starts_with("[") || line.starts_with("***"))
-            r += line + "\n";
-        at = cr + 1;
-    }
-    return r;
 }
 
 class FbbInterop : public ::testing::Test {
@@ -225,14 +160,7 @@ class FbbInterop : public ::testing::Test {
         EXPECT_TRUE(sola_->logged_out(1, EXCHANGE_MS)) << fbb_->log();
     }
 
-    // This BBS's one record of the identifier, killed or not.
-    StoredMessage sola_record(const std::string& bid) {
-        std::vector<StoredMessage> found;
-        for (const StoredMessage& m : stored_messages(sola_->dir()))
-            if (m.bid == bid) found.push_back(m);
-        EXPECT_EQ(found.size(), 1u) << bid;
-        return found.empty() ? StoredMessage{} : found[0];
-    }
+    StoredMessage sola_record(const std::string& bid) { return only_record(sola_->dir(), bid); }
 
     std::string sola_sent() { return sola_->tnc_received(1); }
     std::string sola_got() {
@@ -246,41 +174,10 @@ class FbbInterop : public ::testing::Test {
         auto user = fbb_->login();
         const std::vector<FbbMessage> at_fbb = fbb_->messages(*user);
         user->send("B\r");
+        expect_at_fbb_once(at_fbb, sola_->dir(), sola_messages(), SOLA_USER, FBB_CALL);
+        expect_here_once(sola_->dir(), fbb_messages());
         std::map<std::string, std::vector<FbbMessage>> by_bid;
         for (const FbbMessage& m : at_fbb) by_bid[m.bid].push_back(m);
-        for (const Message& m : sola_messages()) {
-            SCOPED_TRACE(m.bid);
-            EXPECT_EQ(by_bid[m.bid].size(), 1u);
-            if (by_bid[m.bid].empty()) continue;
-            const FbbMessage& got = by_bid[m.bid][0];
-            EXPECT_EQ(got.type.substr(0, 1), m.kind);
-            EXPECT_EQ(got.from, SOLA_USER);
-            EXPECT_EQ(got.to, m.to);
-            // FBB files its own mail without the @BBS.
-            EXPECT_EQ(got.at, m.kind == "P" ? "" : m.at);
-            EXPECT_EQ(got.subject, as_fbb_keeps(m.subject));
-            EXPECT_TRUE(got.text.ends_with(as_fbb_keeps_text(m.text)))
-                << ::testing::PrintToString(got.text);
-            // Marked as gone, before the path of its earlier routing lines;
-            // private mail that went is killed here.
-            const StoredMessage here = sola_record(m.bid);
-            EXPECT_TRUE(here.fwdpath.starts_with("f" + FBB_CALL)) << here.fwdpath;
-            EXPECT_EQ(here.killed, m.kind == "P");
-        }
-        for (const Message& m : fbb_messages()) {
-            SCOPED_TRACE(m.bid);
-            const auto got = live_with_bid(sola_->dir(), m.bid);
-            EXPECT_EQ(got.size(), 1u);
-            if (got.empty()) continue;
-            EXPECT_EQ(got[0].from, FbbPeer::USER);
-            EXPECT_EQ(got[0].to, m.to);
-            EXPECT_EQ(got[0].tobbs, m.at);
-            EXPECT_EQ(got[0].subject, m.subject);
-            EXPECT_EQ(got[0].board == 'P', m.kind == "P");
-            const std::string file = cr_lines(message_file(sola_->dir(), got[0].number));
-            EXPECT_TRUE(file.starts_with("R:")) << file;
-            EXPECT_TRUE(file.ends_with(m.text)) << ::testing::PrintToString(file);
-        }
         const Message both = both_hold();
         EXPECT_EQ(by_bid[both.bid].size(), 1u);
         EXPECT_EQ(live_with_bid(sola_->dir(), both.bid).size(), 1u);

@@ -156,9 +156,11 @@ void FbbPeer::write_files() const {
     dir_.write("c/port.sys", "  1 1\n 1 9 127.0.0.1 " + std::to_string(telnet_port_) +
                                  "\n  0 0 0 0 0 0 0 0 00/01 ---- File-fwd.\n"
                                  "  1 4 1 0 250 2 4 10 00/01 TU Telnet\n");
+    const std::string login =
+        options_.forward_login.empty() ? "" : "V " + options_.forward_login + "\n";
     dir_.write("c/forward.sys", "A " + options_.partner + "\nP A\nC C " + options_.partner +
-                                    " 127.0.0.1 " + std::to_string(options_.partner_port) + "\nB " +
-                                    options_.partner + "\nG ALL\nG WW\n-----\n");
+                                    " 127.0.0.1 " + std::to_string(options_.partner_port) + "\n" +
+                                    login + "B " + options_.partner + "\nG ALL\nG WW\n-----\n");
     std::string bbs = "01 " + options_.partner + "\n";
     for (int i = 2; i <= 80; ++i) bbs += (i < 10 ? "0" : "") + std::to_string(i) + " \n";
     dir_.write("c/bbs.sys", bbs);

@@ -38,6 +38,10 @@ class FbbPeer {
         std::string partner;  // the partner BBS, whose account has the BBS flag
         int partner_port;     // where FBB calls the partner over TCP
         int faster = 1;       // FBB's clock runs this many times faster
+        // FORWARD.SYS's V line: what FBB types once that port answers, its
+        // "$W" a line end ("QB1FBB$Wsecret$W" answers a callsign and a
+        // password prompt); empty for none.
+        std::string forward_login = {};
     };
     static constexpr const char* USER = "QB1ABC";
     static constexpr const char* USER_PASSWORD = "user1pw";
