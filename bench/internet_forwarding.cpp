@@ -176,8 +176,9 @@ int main() {
     if (out > 0 && in > 0) std::printf("  ratio %.2f (goal: at most 1.20)\n", out / in);
     std::printf("  this BBS sending to another of its kind: %6.1f s (%d arrived)\n", to_twin,
                 at_twin);
-    return out > 0 && in > 0 && to_twin > 0 && at_fbb == BULLETINS && at_sola == BULLETINS &&
-                   at_twin == BULLETINS
-               ? 0
-               : 1;
+    const bool whole = out > 0 && in > 0 && to_twin > 0 && at_fbb == BULLETINS &&
+                       at_sola == BULLETINS && at_twin == BULLETINS;
+    if (!whole)
+        std::fprintf(stderr, "the bridge's log:\n%s\n", bridge.log().c_str());
+    return whole ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 // built (SOLA_BIN_DIR), without a terminal, so that the console runs
 // headless with its keys on standard input. The installation it makes must
 // start, greet a caller and show its sample help; a second run must keep
-// what the first one left; a taken port must stop it with a clear word.
+// what the first one left; a taken port must stop it with a clear word;
+// with --internet a telnet user logs in with the password it printed.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 
 #include "sim/escaped_text.h"
 #include "support/process.h"
+#include "support/tncnet_files.h"
 #include "support/tncsim_client.h"
 
 namespace sola::e2e {
@@ -97,6 +99,42 @@ TEST(Demo, StartsGreetsACallerWithItsSampleFilesAndStopsTheSimulatorWithTheConso
     EXPECT_NE(run.out().find("EXist SOLA...."), std::string::npos) << run.out();
     for (int p = base; p < base + DEMO_PORTS; ++p) EXPECT_TRUE(port_free(p)) << "port " << p;
     EXPECT_TRUE(dir.exists("JA2SOL/dat/USER.DAT"));
+}
+
+// On the internet's way in: a telnet user logs in with the password the
+// demo printed and posts, and JA1SOL forwards it to JA2SOL over TCP.
+TEST(Demo, InternetTelnetUserLogsInWithThePrintedPasswordAndThePartnersForwardOverTcp) {
+    TempDir dir;
+    const int base = free_base();
+    Process run(demo({"--internet", "--dir", dir.path()}, base));
+    ASSERT_TRUE(run.wait_for_out("headless", RUN_MS)) << run.out() << run.err();
+    const std::size_t at = run.out().find("Password : ");
+    ASSERT_NE(at, std::string::npos) << run.out();
+    const std::string password = run.out().substr(at + 11, run.out().find('\n', at) - at - 11);
+    EXPECT_NE(dir.read("JA1SOL/CONFIG.BBS").find("\nNOPAUSE1 Y\n"), std::string::npos);
+
+    TcpLink user(base + 6);
+    ASSERT_TRUE(net_login(user, {"JA1XYZ", password})) << user.received();
+    ASSERT_TRUE(user.wait_for("B,C,H,I,J,K,L,N,R,S >\r\n", RUN_MS)) << user.received();
+    EXPECT_NE(user.received().find("Wellcome to JA1SOL Port{1}"), std::string::npos);
+    ASSERT_TRUE(post_by_telnet(user, "SB ALL", "Over TCP", "A line from the internet.\r"))
+        << user.received();
+    user.send("B\r\n");
+    EXPECT_TRUE(user.wait_closed(20000)) << user.received();
+
+    run.write_stdin(
+        "\x02\x06"
+        "1\r");  // follow port 1, start its forwarding run
+    ASSERT_TRUE(run.wait_for_out("Forwarding End. [1]", RUN_MS)) << run.out();
+    EXPECT_NE(dir.read("tncnet/tncnet.log").find("JA2SOL-1: login JA1SOL from 127.0.0.1"),
+              std::string::npos)
+        << dir.read("tncnet/tncnet.log");
+    EXPECT_NE(dir.read("JA2SOL/dat/SOLA.DIR").find("Over TCP"), std::string::npos);
+    EXPECT_EQ(dir.read("tncnet/tncnet.log").find(password), std::string::npos);
+
+    run.write_stdin("\x1a");
+    ASSERT_EQ(run.wait(RUN_MS), 0) << run.out() << run.err();
+    for (int p = base; p < base + DEMO_PORTS; ++p) EXPECT_TRUE(port_free(p)) << "port " << p;
 }
 
 TEST(Demo, ASecondRunKeepsTheInstallationAndFollowsNewPorts) {
