@@ -182,19 +182,21 @@ int bind_udp(int port) {
 
 TEST(Demo, RefusesToStartWhenOneOfItsPortsIsTaken) {
     struct Case {
-        bool direwolf;
+        const char* mode;  // nullptr, "--direwolf" or "--internet"
         int offset;
         bool udp;
     };
-    // A TNC's port; with Direwolf, a modem's AGW port and its audio port.
-    for (const Case c : {Case{false, 2, false}, Case{true, 7, false}, Case{true, 9, true}}) {
+    // A TNC's port; with Direwolf, a modem's AGW port and its audio port;
+    // on the internet's way in, a telnet login.
+    for (const Case c : {Case{nullptr, 2, false}, Case{"--direwolf", 7, false},
+                         Case{"--direwolf", 9, true}, Case{"--internet", 7, false}}) {
         TempDir dir;
         const int base = free_base();
         const int port = base + c.offset;
         const int taken = c.udp ? bind_udp(port) : listen_on(port);
         ASSERT_GE(taken, 0);
         std::vector<std::string> args = {"--dir", dir.path()};
-        if (c.direwolf) args.push_back("--direwolf");
+        if (c.mode != nullptr) args.push_back(c.mode);
         Process run(demo(args, base));
         EXPECT_EQ(run.wait(RUN_MS), 1) << port;
         ::close(taken);
