@@ -94,7 +94,7 @@ TEST(Trust, ThisBbssIdentifiersAreItsOwn) {
     BbsFixture bbs({.faster = FASTER});
     bbs.prepare();
     // The next number, 3, has been handed out before the base was restored.
-    bbs.dir().write("dat/FWD.BID", bbs.dir().read("dat/FWD.BID") + "261201 3_QA9BBS\r\n");
+    bbs.dir().write("dat/FWD.BID", bbs.dir().read("dat/FWD.BID") + today_stamp() + " 3_QA9BBS\r\n");
     bbs.start();
     auto c = login(bbs, "QA1ABC");
     for (const char* line : {"SB ALL $5_QA9BBS", "SB ALL $12345_qa9bbs"}) {
