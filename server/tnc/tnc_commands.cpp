@@ -4,6 +4,7 @@
 #include "server/tnc/tnc_commands.h"
 
 #include <string>
+#include <string_view>
 
 #include "common/soladef.h"
 #include "common/texts.h"
@@ -179,23 +180,24 @@ void TRANSMODE() {
     // is no prompt: the rest of it would reach the session as the caller's.
     // Only the end of what it said matters to find the prompt, however long
     // the TNC talks; its start may hold the linked station's first lines.
-    std::string said;
+    constexpr std::string_view PROMPT = "cmd:";
+    std::string said;  // its last bytes, as long as the prompt
     std::string heard;
     PACER pace(BYTESPERTURN);
     do {
         const char c = READCHAR(false);
         said += c;
-        if (said.size() > std::size_t{BYTESPERTURN}) said.erase(0, said.size() - 4);
+        if (said.size() > PROMPT.size()) said.erase(0, 1);
         if (heard.size() < HEARDMAX) heard += c;
         pace.step();
-    } while (RSLOC() && !said.ends_with("cmd:"));
+    } while (RSLOC() && said != PROMPT);
     // A caller who has hung up meanwhile leaves the TNC in command mode,
     // where it hears the next one; "T" now would make it transparent
     // without a link.
     if (!CARRIERON()) return;
-    if (said.ends_with("cmd:")) {
+    if (said == PROMPT) {
         std::string_view before = heard;
-        if (before.ends_with("cmd:")) before.remove_suffix(4);
+        if (before.ends_with(PROMPT)) before.remove_suffix(PROMPT.size());
         HELDINPUT[cn] = station_lines(before);
     }
     SENDCHAR('T', false);
