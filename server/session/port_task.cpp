@@ -82,7 +82,7 @@ void TAKE_CONNECT(int cn, const std::string& line) {
     FORGETSTATION(cn);
     CONCALL[cn] = MAKEUPCALLSIGN(line);
     CALLSSID[cn] = MAKEUPCALLSSID(line);
-    CONN[cn] = GCALLCHECK(MAKEUPCALLSSID(line) + " ");
+    CONN[cn] = GCALLCHECK(CALLSSID[cn].str() + " ");
     if (!CONN[cn]) LOGOUT();
 }
 
