@@ -33,6 +33,19 @@ bool anylocked() {
     return false;
 }
 
+// Calls seen with the identifier of each line of FWD.BID, in the order
+// filed, until it returns false; yields every LINESPERTURN lines. Without
+// the file it sees nothing.
+template <typename SEEN>
+void scanbids(SEEN seen) {
+    platform::TextLines in(bidfile());
+    std::string l;
+    for (int n = 1; in.next(l); ++n) {
+        if (!seen(BIDOFLINE(l))) return;
+        if (n % LINESPERTURN == 0) NEXTTASK();
+    }
+}
+
 // Whether the file's last byte is neither CR nor LF.
 bool endsopen(std::FILE* f) {
     if (std::fseek(f, -1, SEEK_END) != 0) return false;  // empty
@@ -88,13 +101,10 @@ constexpr int CANDIDATES = 1 + 26 + 26 * 26;
 // ago, and the partners would refuse every such message as known.
 BIDSTR freshdefault(std::string_view number) {
     std::vector<std::string> taken;
-    platform::TextLines in(bidfile());
-    std::string l;
-    for (int n = 1; in.next(l); ++n) {
-        const std::string_view b = BIDOFLINE(l);
+    scanbids([&](std::string_view b) {
         if (b.starts_with(number)) taken.emplace_back(b);
-        if (n % LINESPERTURN == 0) NEXTTASK();
-    }
+        return true;
+    });
     for (int k = 0; k < CANDIDATES; ++k) {
         const BIDSTR c = candidate(number, k);
         if (std::find(taken.begin(), taken.end(), c.view()) == taken.end()) return c;
@@ -113,15 +123,10 @@ bool BIDCHECK(std::string_view line, BIDSTR& bid, std::string_view number) {
     if (!b.empty()) {
         bid = b;
         BIDSTR5[CN][0] = b;
-        platform::TextLines in(bidfile());
-        std::string l;
-        for (int n = 1; in.next(l); ++n) {
-            if (BIDOFLINE(l) == b) {
-                dup = true;
-                break;
-            }
-            if (n % LINESPERTURN == 0) NEXTTASK();
-        }
+        scanbids([&](std::string_view filed) {
+            dup = filed == b;
+            return !dup;
+        });
     } else {
         bid = freshdefault(number);
     }
@@ -189,13 +194,10 @@ std::string BIDDUPS(int port, std::string answer) {
     }
     // Already in the store.
     ISLOCKBIDFILE[CN] = true;
-    platform::TextLines in(bidfile());
-    if (in.is_open()) {
-        int refusals = 0;
-        std::string l;
-        for (int lines = 1; refusals < 5 && answer.find('+') != std::string::npos && in.next(l);
-             ++lines) {
-            const std::string_view b = BIDOFLINE(l);
+    int refusals = 0;
+    const auto undecided = [&] { return refusals < 5 && answer.find('+') != std::string::npos; };
+    if (undecided()) {
+        scanbids([&](std::string_view b) {
             for (std::size_t k = 0; k < n; ++k) {
                 if (answer[k] != '+') continue;
                 if (mine[k].empty()) {
@@ -205,9 +207,8 @@ std::string BIDDUPS(int port, std::string answer) {
                     ++refusals;
                 }
             }
-            if (lines % LINESPERTURN == 0) NEXTTASK();
-        }
-        in.close();
+            return undecided();
+        });
     }
     ISLOCKBIDFILE[CN] = false;
     return answer;
