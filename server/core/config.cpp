@@ -232,18 +232,22 @@ bool calendar(std::string_view date, std::string_view time, platform::CalendarMi
     return true;
 }
 
+// UTCOFFSET, or the zone's offset that `zone` finds for the stamp.
+int offsetat(std::string_view date, std::string_view time,
+             int (*zone)(const platform::CalendarMinute&)) {
+    if (UTCOFFSETSET) return UTCOFFSETMIN;
+    platform::CalendarMinute t;
+    return calendar(date, time, t) ? zone(t) : 0;
+}
+
 }  // namespace
 
 int UTCOFFSETATLOCAL(std::string_view date, std::string_view time) {
-    platform::CalendarMinute t;
-    if (UTCOFFSETSET) return UTCOFFSETMIN;
-    return calendar(date, time, t) ? platform::utc_offset_at_local(t) : 0;
+    return offsetat(date, time, platform::utc_offset_at_local);
 }
 
 int UTCOFFSETATUTC(std::string_view date, std::string_view time) {
-    platform::CalendarMinute t;
-    if (UTCOFFSETSET) return UTCOFFSETMIN;
-    return calendar(date, time, t) ? platform::utc_offset_at_utc(t) : 0;
+    return offsetat(date, time, platform::utc_offset_at_utc);
 }
 
 bool BBSSETUP() {
