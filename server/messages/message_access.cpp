@@ -31,7 +31,8 @@ bool LISTEDSYSOP() {
 bool ISSYSOP() {
     // The console is the sysop's own keyboard, whatever callsign it uses:
     // SYS need not (and should not) name the BBS's callsign for it.
-    return CN == 0 || (LISTEDSYSOP() && SYSOPPROVEN[CN]);
+    // The flag first: the listings ask for every message they pass.
+    return CN == 0 || (SYSOPPROVEN[CN] && LISTEDSYSOP());
 }
 
 bool MAYROUTE() {
