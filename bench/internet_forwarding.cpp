@@ -117,9 +117,10 @@ int main() {
     BbsFixture sola(o);
     sola.prepare();
     sola.dir().write("dat/FWD.MB", "F1 0023 " + FBB_CALL + "\r\nC " + FBB_CALL +
-                                       "\r\nR CONNECTED\r\n@" + FBB_CALL + "\r\n@BULL\r\nF1 0023 " +
-                                       TWIN_CALL + "\r\nC " + TWIN_CALL + "\r\nR CONNECTED\r\n@" +
-                                       TWIN_CALL + "\r\n@BULL\r\n***EOF\r\n");
+                                       "\r\nR CONNECTED\r\n@" + FBB_CALL +
+                                       "\r\n@BULL\r\n***EOF\r\nF1 0023 " + TWIN_CALL + "\r\nC " +
+                                       TWIN_CALL + "\r\nR CONNECTED\r\n@" + TWIN_CALL +
+                                       "\r\n@BULL\r\n***EOF\r\n");
     TempDir twin_files;
     TncBridge twin_bridge("tncnet",
                           {"--users", tncnet_users(twin_files, {TWIN_LOGIN}), "--log-host", "--tnc",
@@ -174,11 +175,12 @@ int main() {
     std::printf("  this BBS sending to FBB: %6.1f s (%d arrived)\n", out, at_fbb);
     std::printf("  FBB sending to this BBS: %6.1f s (%d arrived)\n", in, at_sola);
     if (out > 0 && in > 0) std::printf("  ratio %.2f (goal: at most 1.20)\n", out / in);
-    std::printf("  this BBS sending to another of its kind: %6.1f s (%d arrived)\n", to_twin,
+    std::printf("  this BBS sending to another of its kind: %6.1f s (%d arrived)", to_twin,
                 at_twin);
+    if (to_twin > 0 && in > 0) std::printf(", %.2f of FBB's sending", to_twin / in);
+    std::printf("\n");
     const bool whole = out > 0 && in > 0 && to_twin > 0 && at_fbb == BULLETINS &&
                        at_sola == BULLETINS && at_twin == BULLETINS;
-    if (!whole)
-        std::fprintf(stderr, "the bridge's log:\n%s\n", bridge.log().c_str());
+    if (!whole) std::fprintf(stderr, "the bridge's log:\n%s\n", bridge.log().c_str());
     return whole ? 0 : 1;
 }
