@@ -58,7 +58,6 @@ void INITSOLADEF() {
         TNCCONNECTED[i] = false;
         TIMEOUTFLG[i] = false;
         FBBRECV[i] = false;
-        PARTNERKEEPSWHOLE[i] = false;
         TNCMODE[i] = false;
         LASTLOGIN[i].clear();
         NEXTNUMBER[i].clear();
@@ -91,6 +90,7 @@ void FORGETSTATION(int port) {
     SYSOPPROVEN[i] = false;
     SYSOPTRIED[i] = false;
     SIDREFUSED[i] = false;
+    PARTNERKEEPSWHOLE[i] = false;
 }
 
 }  // namespace sola

@@ -135,10 +135,6 @@ inline PerPort<bool> CLOSEBBS{};
 inline PerPort<bool> FWDRECV{};
 inline PerPort<bool> TIMEOUTFLG{};
 inline PerPort<bool> FBBRECV{};
-// The partner on the port runs this system's software, which takes a
-// message of the batch exchange as it is sent (from its SID; cleared by
-// LOGOUT).
-inline PerPort<bool> PARTNERKEEPSWHOLE{};
 inline PerPort<bool> FWDSTART{};
 inline PerPort<bool> FWDEND{};
 inline PerPort<ShortStr<4>> FTIME;
@@ -177,14 +173,17 @@ inline PerPort<bool> TNCABSENT{};
 // section, or is a partner this BBS dialled itself (PARTNERCALLER); that
 // it is the partner its section's connect line names, so that private
 // mail for the partner may go to it (PARTNERPROVEN); that it answered the
-// sysop challenge (SYSOPPROVEN) or tried to (SYSOPTRIED); that the console was told it sent a
-// system identifier without being a partner (SIDREFUSED).
+// sysop challenge (SYSOPPROVEN) or tried to (SYSOPTRIED); that the
+// console was told it sent a system identifier without being a partner
+// (SIDREFUSED); that its identifier names this system's software, which
+// takes a message of the batch exchange as it is sent (PARTNERKEEPSWHOLE).
 inline PerPort<CALLSTRSSID> CALLSSID;
 inline PerPort<bool> PARTNERCALLER{};
 inline PerPort<bool> PARTNERPROVEN{};
 inline PerPort<bool> SYSOPPROVEN{};
 inline PerPort<bool> SYSOPTRIED{};
 inline PerPort<bool> SIDREFUSED{};
+inline PerPort<bool> PARTNERKEEPSWHOLE{};
 
 // Kinds of device on a port (KINDOFTNC); any value not listed acts as a
 // standard TNC.
@@ -200,8 +199,9 @@ inline int BOARDINDEX(char board) {
 // Initialisation of the shared definitions: every variable back to the value
 // it has at program start, before CONFIG.BBS is read.
 void INITSOLADEF();
-// What the station on port has shown (CALLSSID to SIDREFUSED) forgotten:
-// at every login and logout, so that nothing passes to the next station.
+// What the station on port has shown (CALLSSID to PARTNERKEEPSWHOLE)
+// forgotten: at every login and logout, so that nothing passes to the next
+// station.
 void FORGETSTATION(int port);
 
 }  // namespace sola

@@ -20,7 +20,6 @@ void LOGOUT() {
     const int cn = CN;
     if (cn != 0 && !TNCMODE[cn]) COMMANDMODE();
     FWDRECV[cn] = false;
-    PARTNERKEEPSWHOLE[cn] = false;
     CONCALL[cn].clear();
     FORGETSTATION(cn);
     CONN[cn] = false;
