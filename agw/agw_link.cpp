@@ -81,6 +81,7 @@ void AgwLink::tick(Ms now) {
     if (!up_) return;
     register_as_wanted();
     if (now >= gather_deadline()) flush(true, now);
+    if (now >= burst_deadline()) flush(false, now);
     if (link_ == State::Closing && !disconnect_sent_ && unsent_.empty() && in_flight_.empty()) {
         out('d', mycall(), remote_);
         disconnect_sent_ = true;
@@ -94,7 +95,7 @@ void AgwLink::tick(Ms now) {
 Ms AgwLink::next_deadline() const {
     if (fail_connect_) return 0;
     if (!up_) return sim::NEVER;
-    Ms next = gather_deadline();
+    Ms next = std::min(gather_deadline(), burst_deadline());
     if (counting()) next = std::min(next, next_poll_);
     return next;
 }
@@ -106,6 +107,19 @@ bool AgwLink::gathering_paused() const {
 Ms AgwLink::gather_deadline() const {
     if (link_ != State::Up || unsent_.empty() || !peer_ || gathering_paused()) return sim::NEVER;
     return gather_from_ + peer_->packet_timer().ms;
+}
+
+// Whole frames held for an idle modem, until a window of them is there.
+Ms AgwLink::burst_deadline() const {
+    if (link_ != State::Up || !peer_ || !in_flight_.empty() || unsent_.size() < packet_length() ||
+        unsent_.size() >= peer_->window() * packet_length())
+        return sim::NEVER;
+    return burst_from_ + peer_->packet_timer().ms;
+}
+
+bool AgwLink::burst_held(Ms now) const {
+    const Ms due = burst_deadline();
+    return due != sim::NEVER && now < due;
 }
 
 void AgwLink::end_links(Ms now) {
@@ -158,8 +172,9 @@ void AgwLink::send(sim::Peer*, std::string_view data, Ms now) {
     if (link_ != State::Up || data.empty()) return;
     // PACTIME AFTER counts from the last byte, EVERY from the first.
     if (unsent_.empty() || !peer_ || !peer_->packet_timer().every) gather_from_ = now;
+    if (unsent_.empty()) burst_from_ = now;
     unsent_ += data;
-    flush(false, now);
+    if (!burst_held(now)) flush(false, now);
 }
 
 void AgwLink::push(sim::Peer*, Ms now) {

@@ -21,7 +21,11 @@
 //   CTS holds the host back (more is coming), nor while the modem has a
 //   whole window (the TNC's MAXFRAME) queued behind the one it is sending:
 //   sent then, a part-filled frame would only take a place in a later
-//   window that more bytes could fill.
+//   window that more bytes could fill. To an idle modem the whole frames
+//   of a burst go together with its part-filled end (at most a window, or
+//   PACTIME after the burst began): given the first at once, the modem
+//   would be on the air with it before the rest came, and send the rest
+//   in a second transmission.
 // - The modem's queue for a link is known only by asking: the count of
 //   frames not yet acknowledged is asked for after each data frame and
 //   while any is out, and each answer counts the frames sent before its
@@ -108,6 +112,8 @@ class AgwLink : public sim::LinkLayer {
     bool holding() const { return backlog() >= hold_at(peer_); }
     bool gathering_paused() const;
     Ms gather_deadline() const;
+    Ms burst_deadline() const;
+    bool burst_held(Ms now) const;
     bool counting() const;
     void poll_outstanding();
     void hide(const std::string& remote);
@@ -140,6 +146,7 @@ class AgwLink : public sim::LinkLayer {
 
     std::string unsent_;
     Ms gather_from_ = 0;  // when the PACTIME of the unsent bytes began
+    Ms burst_from_ = 0;   // when the first of the unsent bytes came
     // The sizes of the data frames the modem has not confirmed, oldest
     // first; and for each count query not yet answered, how many frames
     // had been sent when it went.

@@ -157,10 +157,12 @@ TEST(AgwLink, DataIsGatheredToPaclenOrUntilPactimeRuns) {
     m.type("PACLEN 100\rPACTIME AFTER 5\r");
     m.caller_linked();
     m.type(std::string(150, 'a'));
-    EXPECT_EQ(data_frames(m), Frames{"D QA1BBS>QA1ABC [100] " + std::string(72, 'a') + "..."});
     m.pass(480);
     m.type("b");  // AFTER: the pause starts again
-    EXPECT_EQ(due_after(m, 500), Frames{"D QA1BBS>QA1ABC [51] " + std::string(50, 'a') + "b"});
+    // The whole frame PACTIME after the burst began (the modem is idle:
+    // below), the part-filled one PACTIME after the last byte.
+    EXPECT_EQ(due_after(m, 20), Frames{"D QA1BBS>QA1ABC [100] " + std::string(72, 'a') + "..."});
+    EXPECT_EQ(due_after(m, 480), Frames{"D QA1BBS>QA1ABC [51] " + std::string(50, 'a') + "b"});
 
     m.tnc.host_break(m.now);
     m.type("PACTIME EVERY 5\rT\r");
@@ -169,6 +171,21 @@ TEST(AgwLink, DataIsGatheredToPaclenOrUntilPactimeRuns) {
     m.pass(300);
     m.type("d");  // EVERY: counted from the first byte
     EXPECT_EQ(due_after(m, 200), Frames{"D QA1BBS>QA1ABC [2] cd"});
+}
+
+// Given a burst's first frame at once, an idle modem would be on the air
+// with it before the rest came: whole frames wait for the part-filled end,
+// up to a window of them.
+TEST(AgwLink, TheFramesOfABurstGoToAnIdleModemTogether) {
+    ModemScript m;
+    m.caller_linked();
+    const std::size_t paclen = m.tnc.packet_length();
+    m.type(std::string(2 * paclen + 5, 'a'));
+    EXPECT_EQ(due_after(m, 1000).size(), 3u);  // two whole frames and the end
+    m.outstanding(0);                          // all three acknowledged: idle again
+
+    m.type(std::string(m.tnc.window() * paclen, 'b'));
+    EXPECT_EQ(data_frames(m).size(), m.tnc.window());  // a window's worth: at once
 }
 
 TEST(AgwLink, InConverseModeALineGoesOutAtItsCr) {
@@ -200,8 +217,10 @@ TEST(AgwLink, ADisconnectWaitsUntilNothingIsOutstanding) {
     ModemScript m;
     m.type("PACLEN 10\r");
     m.caller_linked();
-    m.type("0123456789ab");  // a whole packet: sent, and its count asked for
+    m.type("0123456789");
+    m.pass(1000);  // sent, and its count asked for
     EXPECT_EQ(m.to_modem(), (Frames{"D QA1BBS>QA1ABC [10] 0123456789", "Y QA1BBS>QA1ABC"}));
+    m.type("ab");
     m.tnc.host_break(m.now);
     m.type("D\r");
     // What is left goes first; the disconnect waits for the count.
