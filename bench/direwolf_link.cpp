@@ -6,7 +6,8 @@
 // and read through the TNC-2 bridge, side by side with two of Direwolf's
 // own AGW applications sending as many bytes as the read on the same air;
 // and the link efficiency of a batch forwarding run of ten 2 KiB bulletins
-// between two BBSs, each behind its own modem.
+// between two BBSs, each behind its own modem, every one checked to have
+// arrived once and intact.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -132,14 +133,19 @@ bool bridged_session(Session& s) {
     return direwolf_clients(net.air, s);
 }
 
-bool forwarding_run(double& seconds, int& filed) {
+// The run is timed from the BBS's connect (it takes the sysop's start at its
+// next schedule check, up to a quarter of a minute later) to its end.
+bool forwarding_run(double& seconds, double& since_key, int& filed) {
     BridgedPair net(g_faster, "ECHO OFF\r\nPACLEN 0\r\n");
     const auto text = [](int i) { return text_of(BULLETIN_BYTES, static_cast<char>('a' + i)); };
     if (!post_bulletins(net, BULLETINS, text, g_wait_ms)) return false;
-    const auto t = Clock::now();
+    const auto key = Clock::now();
     start_forwarding({&net.a});
+    if (!net.bridge_a.wait_log("agw> C QA1BBS-1>QB1BBS-1", g_wait_ms)) return false;
+    const auto t = Clock::now();
     if (!net.a.server().wait_for_out("Forwarding End. [1]", g_wait_ms)) return false;
     seconds = since(t);
+    since_key = since(key);
     filed = 0;
     for (int i = 1; i <= BULLETINS; ++i) {
         const std::string bid = "A" + std::to_string(i) + "_QA1BBS";
@@ -180,11 +186,11 @@ int main(int argc, char** argv) {
     std::printf("clock: %s\n",
                 g_faster == 1 ? "real time" : ("x" + std::to_string(g_faster)).c_str());
     Session s;
-    double fwd_s = 0;
+    double fwd_s = 0, fwd_key_s = 0;
     int filed = 0;
     const bool ok1 = bridged_session(s);
     std::fflush(stdout);
-    const bool ok2 = forwarding_run(fwd_s, filed);
+    const bool ok2 = forwarding_run(fwd_s, fwd_key_s, filed);
     const double mb = static_cast<double>(MESSAGE_BYTES);
     std::printf("connect through the bridge: %.1f s\n", s.connect_s);
     std::printf("one-line command (L), CR to the first reply byte: %.2f s (median of %d)\n",
@@ -208,9 +214,10 @@ int main(int argc, char** argv) {
         s.own_flow_s / s.read_flow_s, s.own_s / s.read_s);
     const double payload = static_cast<double>(filed) * BULLETIN_BYTES;
     std::printf(
-        "batch forwarding: %d of %d bulletins of %zu bytes intact, once, in %.1f s, link "
-        "efficiency %.3f (payload / (elapsed x %.0f))\n",
+        "batch forwarding: %d of %d bulletins of %zu bytes intact, once, in %.1f s from the "
+        "BBS's connect, link efficiency %.3f (payload / (elapsed x %.0f)); %.1f s and %.3f from "
+        "the sysop's key\n",
         filed, BULLETINS, BULLETIN_BYTES, fwd_s, payload / (fwd_s * LINE_BYTES_PER_SECOND),
-        LINE_BYTES_PER_SECOND);
+        LINE_BYTES_PER_SECOND, fwd_key_s, payload / (fwd_key_s * LINE_BYTES_PER_SECOND));
     return ok1 && ok2 && filed == BULLETINS ? 0 : 1;
 }
