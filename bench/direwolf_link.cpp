@@ -81,12 +81,13 @@ bool reply_time(AgwStation& caller, double& median) {
     return true;
 }
 
-// Two of Direwolf's own applications on the bridged BBS's air, one on each
-// modem: one sends what the read carried, in 256-byte frames.
+// Two of Direwolf's own applications on the bridged BBS's air, the sender
+// on the BBS's modem and the receiver on the caller's, as the read went:
+// the sender gives what the read carried, in 256-byte frames.
 bool direwolf_clients(DirewolfAir& air, Session& s) {
-    AgwStation receiver(air.agw_port(0), "QA9RCV");
+    AgwStation receiver(air.agw_port(1), "QA9RCV");
     receiver.accept_calls();
-    AgwStation sender(air.agw_port(1), "QA9SND");
+    AgwStation sender(air.agw_port(0), "QA9SND");
     if (sender.connect("QA9RCV", g_wait_ms).find("CONNECTED") == std::string::npos) return false;
     if (receiver.wait_called(g_wait_ms).empty()) return false;
     const std::string text = text_of(s.read_bytes, 'd');
