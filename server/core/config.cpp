@@ -30,14 +30,14 @@ bool first_is(std::string_view v, char upper) {
     return !v.empty() && UPPERCASE(v.substr(0, 1))[0] == upper;
 }
 
-// "ON", or anything beginning with Y.
-bool yes_or_on(std::string_view v) {
-    return UPPERCASE(v) == "ON" || first_is(v, 'Y');
-}
-
 std::string_view trim_right(std::string_view v) {
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
     return v;
+}
+
+// "ON" (blanks after it allowed), or anything beginning with Y.
+bool yes_or_on(std::string_view v) {
+    return UPPERCASE(trim_right(v)) == "ON" || first_is(v, 'Y');
 }
 
 // "+0900", "-0500", "+0530" (the sign may be left off for east).
@@ -172,7 +172,7 @@ void SETUPLINE(std::string_view line) {
     } else if (int d = port_of(key, "DEVICE")) {
         DEVICE[d] = std::string(trim_right(value));
     } else if (int n = port_of(key, "NOPAUSE")) {
-        NOPAUSE[n] = yes_or_on(trim_right(value));
+        NOPAUSE[n] = yes_or_on(value);
     } else if (key == "FWDFROM") {
         FWDFROMANY = UPPERCASE(trim_right(value)) == "ANY";  // anything else: PARTNERS
     } else if (key == "FWDPRIVATE") {

@@ -103,6 +103,7 @@ TEST(ConfigLines, KeysAndTheirConversions) {
         {"PMB other", {"PMB no"}, [] { return yes(PMB); }, "no"},
         {"MORE no", {"MORE N"}, [] { return yes(MORE); }, "no"},
         {"TNCECHO on", {"TNCECHO on"}, [] { return yes(TNCECHO); }, "yes"},
+        {"TNCECHO ON and a blank", {"TNCECHO ON "}, [] { return yes(TNCECHO); }, "yes"},
         {"TNCECHO Y...", {"TNCECHO yes"}, [] { return yes(TNCECHO); }, "yes"},
         {"TNCECHO other", {"TNCECHO onx"}, [] { return yes(TNCECHO); }, "no"},
         // numbers
