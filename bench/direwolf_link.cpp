@@ -31,6 +31,9 @@ constexpr std::size_t MESSAGE_BYTES = 4096;
 constexpr int BULLETINS = 10;
 constexpr std::size_t BULLETIN_BYTES = 2048;
 constexpr int REPLIES = 5;
+// Each transfer is timed this many times and the times added: the modems'
+// random waits for the channel vary a transfer by a second or more.
+constexpr int READS = 3;
 
 int g_faster = 1;
 int g_wait_ms = 600000;
@@ -90,14 +93,17 @@ bool direwolf_clients(DirewolfAir& air, Session& s) {
     AgwStation sender(air.agw_port(0), "QA9SND");
     if (sender.connect("QA9RCV", g_wait_ms).find("CONNECTED") == std::string::npos) return false;
     if (receiver.wait_called(g_wait_ms).empty()) return false;
-    const std::string text = text_of(s.read_bytes, 'd');
-    const auto t = Clock::now();
-    sender.send(text);
-    if (!receiver.wait_for("", g_wait_ms, 1)) return false;
-    const auto first = Clock::now();
-    if (!receiver.wait_for(text, g_wait_ms)) return false;
-    s.own_s = since(t);
-    s.own_flow_s = since(first);
+    for (int i = 0; i < READS; ++i) {
+        const std::string text = text_of(s.read_bytes, static_cast<char>('d' + i));
+        const std::size_t from = receiver.received().size();
+        const auto t = Clock::now();
+        sender.send(text);
+        if (!receiver.wait_for("", g_wait_ms, from + 1)) return false;
+        const auto first = Clock::now();
+        if (!receiver.wait_for(text, g_wait_ms, from)) return false;
+        s.own_s += since(t) / READS;
+        s.own_flow_s += since(first) / READS;
+    }
     return true;
 }
 
@@ -116,18 +122,20 @@ bool bridged_session(Session& s) {
         const std::string number = post_over_air(caller, "SB ALL", "Four KiB", text, g_wait_ms);
         s.post_s = since(t);
         if (number.empty()) return false;
-        const std::size_t from = caller.received().size();
-        t = Clock::now();
-        caller.send("R " + number + "\r");
-        if (!caller.wait_for("", g_wait_ms, from + 1)) return false;
-        const auto first = Clock::now();
-        if (!caller.wait_for(text, g_wait_ms, from) ||
-            !caller.wait_for(AIR_PROMPT, g_wait_ms, caller.received().find(text, from)))
-            return false;
-        s.read_s = since(t);
-        s.read_flow_s = since(first);
-        s.read_bytes = caller.received().find(AIR_PROMPT, caller.received().find(text, from)) +
-                       AIR_PROMPT.size() - from;
+        for (int i = 0; i < READS; ++i) {
+            const std::size_t from = caller.received().size();
+            t = Clock::now();
+            caller.send("R " + number + "\r");
+            if (!caller.wait_for("", g_wait_ms, from + 1)) return false;
+            const auto first = Clock::now();
+            if (!caller.wait_for(text, g_wait_ms, from) ||
+                !caller.wait_for(AIR_PROMPT, g_wait_ms, caller.received().find(text, from)))
+                return false;
+            s.read_s += since(t) / READS;
+            s.read_flow_s += since(first) / READS;
+            s.read_bytes = caller.received().find(AIR_PROMPT, caller.received().find(text, from)) +
+                           AIR_PROMPT.size() - from;
+        }
         caller.send("B\r");
         caller.wait_disconnected(g_wait_ms);
     }
@@ -199,6 +207,10 @@ int main(int argc, char** argv) {
     const auto bytes = static_cast<double>(s.read_bytes);
     std::printf("4 KiB message posted: %.1f s, %.1f bytes/s (the line carries %.0f)\n", s.post_s,
                 mb / s.post_s, LINE_BYTES_PER_SECOND);
+    std::printf(
+        "read %d times and the times averaged, as the same bytes between Direwolf's own\n"
+        "applications:\n",
+        READS);
     std::printf(
         "4 KiB message read (%zu bytes with headers and prompt): %.1f s from the CR of R, "
         "%.1f bytes/s of text, %.1f counted on the air; %.1f s and %.1f bytes/s from the "
