@@ -54,7 +54,12 @@ void mark(std::string_view word, int colour) {
 }  // namespace
 
 void FWDTIMECHECK(int port) {
-    if (FWDSTART[port] || FTIME[port].empty()) return;
+    if (FWDSTART[port]) return;
+    // Only a minute's match needs guarding against a second run.
+    if (FTIME[port].empty()) {
+        FWDEND[port] = true;
+        return;
+    }
     WAKEAFTER(TICKSTOMINUTE());  // NOWSTR changes with the minute
     const std::string now = NOWSTR();
     const std::size_t len = FTIME[port].size();

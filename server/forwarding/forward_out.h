@@ -7,7 +7,8 @@
 namespace sola {
 
 // Requests a run when the last digits of NOWSTR equal the port's FTIME;
-// once the time no longer matches, the next match may start one again.
+// once the time no longer matches, the next match may start one again. A
+// port without FTIME may be started again as soon as its run is over.
 void FWDTIMECHECK(int port);
 // Marks a run due on a port that has a TNC, no caller and no run, and has
 // the TNC refuse callers meanwhile.

@@ -126,6 +126,20 @@ TEST(FwdStart, Request) {
     }
 }
 
+// Without a forwarding time nothing but the console starts the port's
+// runs: each start must be taken again once the last run is over.
+TEST(FwdStart, APortWithoutATimeStartsAgainAfterItsRun) {
+    INITSOLADEF();
+    set_port(2, {});
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        FWDSTARTREQ(2);
+        ASSERT_TRUE(FWDSTART[2]);
+        FWDSTART[2] = false;  // the run is over
+        FWDTIMECHECK(2);      // the idle turn after it
+    }
+}
+
 TEST(FwdStart, ConsoleBox) {
     const struct {
         const char* keys;
