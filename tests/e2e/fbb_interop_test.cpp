@@ -95,8 +95,10 @@ class FbbInterop : public ::testing::Test {
   protected:
     void SetUp() override {
         if (const std::string why = FbbPeer::unavailable(); !why.empty()) GTEST_SKIP() << why;
-        sola_ = std::make_unique<BbsFixture>(BbsOptions{
-            .faster = FASTER, .config = {"TIMEOUT 1", "FTIME1 2401"}, .call = SOLA_CALL});
+        sola_ = std::make_unique<BbsFixture>(BbsOptions{.faster = FASTER,
+                                                        .date = FBB_EXCHANGE_DATE,
+                                                        .config = {"TIMEOUT 1", "FTIME1 2401"},
+                                                        .call = SOLA_CALL});
         sola_->prepare();
         sola_->dir().write("dat/FWD.MB", "F1 0023 " + FBB_CALL + "\r\nC " + FBB_CALL +
                                              "\r\nR CONNECTED\r\n@" + FBB_CALL +
@@ -105,7 +107,8 @@ class FbbInterop : public ::testing::Test {
         fbb_ = std::make_unique<FbbPeer>(FbbPeer::Options{.call = FBB_CALL,
                                                           .partner = SOLA_CALL,
                                                           .partner_port = partner_port_,
-                                                          .faster = FASTER});
+                                                          .faster = FASTER,
+                                                          .date = FBB_EXCHANGE_DATE});
         EXPECT_EQ(sola_->control("TELNET " + FBB_CALL + " " + std::to_string(fbb_->telnet_port()) +
                                  " " + SOLA_CALL + " " + FbbPeer::PARTNER_PASSWORD),
                   "OK");

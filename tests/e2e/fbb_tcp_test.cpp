@@ -74,6 +74,7 @@ class FbbOverTcp : public ::testing::Test {
                              .partner = SOLA_CALL,
                              .partner_port = fbb_calls ? listen_port : free_loopback_port(),
                              .faster = FASTER,
+                             .date = FBB_EXCHANGE_DATE,
                              .forward_login = FBB_CALL + "$W" + FBB_LOGIN.password + "$W"});
         const std::string partners = tncnet_partners(
             files_, FBB_CALL + " 127.0.0.1 " + std::to_string(fbb_->telnet_port()) + " telnet\n" +
@@ -86,6 +87,7 @@ class FbbOverTcp : public ::testing::Test {
             FASTER);
         BbsOptions o = bridged_bbs(*bridge_, SOLA_CALL, FASTER);
         o.config = {"TIMEOUT 1", "FTIME1 2401", "NOPAUSE1 Y"};
+        o.date = FBB_EXCHANGE_DATE;
         sola_ = std::make_unique<BbsFixture>(o);
         sola_->prepare();
         sola_->dir().write("dat/FWD.MB", "F1 0023 " + FBB_CALL + "\r\nC " + FBB_CALL +

@@ -49,4 +49,11 @@ inline std::vector<std::string> faster_clock_env(int faster) {
     return faketime_env(suite_clock_offset() + " x" + std::to_string(faster));
 }
 
+// The same, or a clock of the program's own that starts at date
+// ("2026-12-20 12:00:00") when one is given.
+inline std::vector<std::string> clock_env(int faster, const std::string& date) {
+    if (date.empty()) return faster_clock_env(faster);
+    return faketime_env("@" + date + " x" + std::to_string(faster));
+}
+
 }  // namespace sola::testing_support

@@ -33,10 +33,7 @@ ProcessOptions server_options(const std::string& cwd, int faster, const std::str
     ProcessOptions o;
     o.program = program_path("sola");
     o.args = {"--headless"};
-    if (date.empty())
-        o.env = testing_support::faster_clock_env(faster);
-    else
-        o.env = testing_support::faketime_env("@" + date + " x" + std::to_string(faster));
+    o.env = testing_support::clock_env(faster, date);
     o.cwd = cwd;
     o.stdin_pipe = stdin_pipe;
     return o;

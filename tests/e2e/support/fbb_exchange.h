@@ -14,6 +14,11 @@
 
 namespace sola::e2e {
 
+// Where both BBSs' clocks start in an exchange with FBB: away from midnight,
+// since the checks read this BBS's records of the private mail it sent,
+// which the daily expiry deletes.
+inline constexpr const char* FBB_EXCHANGE_DATE = "2026-12-20 12:00:00";
+
 struct FbbTestMessage {
     std::string kind;  // "B" or "P"
     std::string to, at, bid;

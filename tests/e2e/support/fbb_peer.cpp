@@ -208,7 +208,7 @@ void FbbPeer::start() {
     // Its own output goes to a file: nobody reads a pipe while it runs.
     o.args = {"-c", std::string("exec ") + DAEMON + " -v -n > fbb.log 2>&1"};
     o.env = {"FBBCONF=" + dir_.path() + "/c/fbb.conf"};
-    for (const std::string& e : testing_support::faster_clock_env(options_.faster))
+    for (const std::string& e : testing_support::clock_env(options_.faster, options_.date))
         o.env.push_back(e);
     o.cwd = dir_.path();
     o.stdin_pipe = false;

@@ -34,10 +34,11 @@ class FbbPeer {
     static std::string unavailable();
 
     struct Options {
-        std::string call;     // FBB's callsign
-        std::string partner;  // the partner BBS, whose account has the BBS flag
-        int partner_port;     // where FBB calls the partner over TCP
-        int faster = 1;       // FBB's clock runs this many times faster
+        std::string call;       // FBB's callsign
+        std::string partner;    // the partner BBS, whose account has the BBS flag
+        int partner_port;       // where FBB calls the partner over TCP
+        int faster = 1;         // FBB's clock runs this many times faster
+        std::string date = {};  // where FBB's clock starts; empty: the suite's clock
         // FORWARD.SYS's V line: what FBB types once that port answers, its
         // "$W" a line end ("QB1FBB$Wsecret$W" answers a callsign and a
         // password prompt); empty for none.
