@@ -11,14 +11,9 @@
 #include "agw/bridge.h"
 #include "sim/callsign.h"
 #include "sim/net.h"
+#include "sim/stop_signals.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void on_signal(int) {
-    g_stop = 1;
-}
 
 // A log line with the local time to the millisecond in front, so that it
 // can be laid beside the modem's own log.
@@ -122,14 +117,12 @@ int main(int argc, char** argv) {
     }
     for (BridgedTnc& t : tncs) t.replace_client = replace_client;
 
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    sola::sim::install_stop_signals();
     try {
         Bridge bridge(tncs, log ? log_line : std::function<void(const std::string&)>(), log_line);
         for (const std::string& l : bridge.listening()) std::cout << l << "\n";
         std::cout << "ready" << std::endl;
-        while (!g_stop) bridge.step(1000);
+        while (!sola::sim::stop_requested()) bridge.step(1000);
         bridge.shut_down(5000);
     } catch (const std::exception& e) {
         std::cerr << "tncagw: " << e.what() << "\n";

@@ -17,14 +17,9 @@
 #include "net/bridge.h"
 #include "sim/callsign.h"
 #include "sim/net.h"
+#include "sim/stop_signals.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void on_signal(int) {
-    g_stop = 1;
-}
 
 const char* const USAGE =
     "usage: tncnet [--users FILE] [--partners FILE] [--log-host] [--replace-client]\n"
@@ -207,9 +202,7 @@ int main(int argc, char** argv) {
     if (tncs.empty()) return usage_error("no --tnc given");
     for (NetTnc& t : tncs) t.replace_client = replace_client;
 
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    sola::sim::install_stop_signals();
     raise_descriptor_limit();
     try {
         std::optional<PartnerTable> partners;
@@ -222,7 +215,7 @@ int main(int argc, char** argv) {
         Bridge bridge(tncs, users, std::move(partners), to_stderr, to_stdout);
         for (const std::string& l : bridge.listening()) std::cout << l << "\n";
         std::cout << "ready" << std::endl;
-        while (!g_stop) bridge.step(1000);
+        while (!sola::sim::stop_requested()) bridge.step(1000);
     } catch (const std::exception& e) {
         std::cerr << "tncnet: " << e.what() << "\n";
         return 1;

@@ -29,13 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/stop_signals.h"
+
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void on_signal(int) {
-    g_stop = 1;
-}
 
 const char* const USAGE =
     "usage: audiorelay [--rate SAMPLES_PER_SECOND] [--gain G] [--full-duplex]\n"
@@ -160,9 +156,7 @@ int main(int argc, char** argv) {
         std::cerr << "audiorelay: at least two stations are needed\n" << USAGE;
         return 2;
     }
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    sola::sim::install_stop_signals();
     for (Station& s : stations) {
         if (!open_fifo(s)) return 1;
     }
@@ -181,7 +175,7 @@ int main(int argc, char** argv) {
     std::vector<pollfd> fds;
     for (const Station& s : stations) fds.push_back(pollfd{s.read_fd, POLLIN, 0});
 
-    while (!g_stop) {
+    while (!sola::sim::stop_requested()) {
         const double due = start + static_cast<double>(sent_chunks + 1) / 50.0;
         // A chunk may last less than a millisecond of the host's time when the
         // clock runs faster: wait in nanoseconds, never in a busy loop.

@@ -9,14 +9,9 @@
 #include "sim/callsign.h"
 #include "sim/net.h"
 #include "sim/simulator.h"
+#include "sim/stop_signals.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_stop = 0;
-
-void on_signal(int) {
-    g_stop = 1;
-}
 
 const char* const USAGE =
     "usage: tncsim [--tnc CALL:PORT]... [--caller-port PORT] [--control-port PORT]\n"
@@ -89,14 +84,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    sola::sim::install_stop_signals();
     try {
         Simulator sim(opt);
         for (const std::string& l : sim.listening()) std::cout << l << "\n";
         std::cout << "ready" << std::endl;
-        while (!g_stop && !sim.stopped()) sim.step(1000);
+        while (!sola::sim::stop_requested() && !sim.stopped()) sim.step(1000);
     } catch (const std::exception& e) {
         std::cerr << "tncsim: " << e.what() << "\n";
         return 1;
